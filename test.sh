@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Vexila and runs every test through CTest.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$here/scripts/setup.sh"
+"$here/scripts/build.sh"
+cd "$here/build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"
