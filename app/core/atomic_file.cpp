@@ -1,0 +1,69 @@
+#include "core/atomic_file.h"
+
+#include "core/run_async.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void throwFileError(int code, const QString &what, const QString &path) {
+  throw std::system_error(code, std::generic_category(), (what + " " + path).toStdString());
+}
+
+void writeAndSync(const QString &tempPath, const QByteArray &bytes) {
+  QFile file(tempPath);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throwFileError(errno ? errno : EIO, "cannot open", tempPath);
+  if (file.write(bytes) != bytes.size() || !file.flush()) throwFileError(errno ? errno : EIO, "cannot write", tempPath);
+  if (::fsync(file.handle()) != 0) throwFileError(errno, "cannot flush", tempPath);
+  file.close();
+}
+
+// Per path: the number of the latest write asked for, and of the latest one carried out.
+struct PathOrder {
+  std::atomic<quint64> issued = 0;
+  std::mutex writing;
+  quint64 attempted = 0;  // guarded by `writing`
+};
+
+PathOrder &orderOf(const QString &path) {
+  static std::mutex tableLock;
+  static QHash<QString, std::shared_ptr<PathOrder>> table;
+  std::lock_guard lock(tableLock);
+  auto &entry = table[path];
+  if (!entry) entry = std::make_shared<PathOrder>();
+  return *entry;
+}
+
+}  // namespace
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes) {
+  const QString tempPath = path + ".tmp";
+  try {
+    errno = 0;
+    writeAndSync(tempPath, bytes);
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
+      throwFileError(errno, "cannot replace", path);
+  } catch (...) {
+    QFile::remove(tempPath);
+    throw;
+  }
+}
+
+QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes) {
+  PathOrder &order = orderOf(path);
+  const quint64 ticket = ++order.issued;
+  return runAsync([&order, ticket, path, bytes] {
+    std::lock_guard lock(order.writing);
+    if (ticket < order.attempted) return;
+    order.attempted = ticket;
+    writeFileAtomically(path, bytes);
+  });
+}

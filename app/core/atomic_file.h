@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+
+// Writes `bytes` to `path` so that a reader never sees a half-written file: the bytes go to
+// `path` + ".tmp" (replacing any such file), are flushed to disk, and that file is renamed
+// over `path` in one step. On failure the temporary file is removed, `path` is left as it
+// was, and std::system_error is thrown.
+void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// writeFileAtomically off the calling thread. Writes to one path are ordered by call: when
+// several overlap, the file ends holding the bytes of the latest call (an older write that
+// has not started yet is dropped in favour of a newer one already written).
+QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes);

@@ -1,0 +1,48 @@
+#include "subtitles/reframe.h"
+
+#include <array>
+
+const QList<FrameOption> kFrames{
+    {"source", QString::fromUtf8("Gốc"), std::nullopt},
+    {"9:16", "9:16", 0.5625},
+    {"4:5", "4:5", 0.8},
+    {"1:1", "1:1", 1.0},
+    {"16:9", "16:9", 16.0 / 9.0},
+};
+
+std::optional<double> ratioOf(const QString &key) {
+  for (const FrameOption &frame : kFrames)
+    if (frame.key == key) return frame.ratio;
+  return std::nullopt;
+}
+
+namespace {
+
+struct FillEntry {
+  FrameFill fill;
+  const char *name;
+  const char *label;
+};
+
+constexpr std::array<FillEntry, 3> kFills{{
+    {FrameFill::blur, "blur", "Nền mờ"},
+    {FrameFill::black, "black", "Nền đen"},
+    {FrameFill::crop, "crop", "Cắt cho đầy"},
+}};
+
+const FillEntry &entryOf(FrameFill fill) {
+  for (const FillEntry &entry : kFills)
+    if (entry.fill == fill) return entry;
+  return kFills.front();
+}
+
+}  // namespace
+
+QString fillName(FrameFill fill) { return QString::fromUtf8(entryOf(fill).name); }
+QString fillLabel(FrameFill fill) { return QString::fromUtf8(entryOf(fill).label); }
+
+FrameFill fillNamed(const QString &name) {
+  for (const FillEntry &entry : kFills)
+    if (name == QLatin1String(entry.name)) return entry.fill;
+  return FrameFill::blur;
+}
