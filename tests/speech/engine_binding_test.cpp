@@ -1,0 +1,57 @@
+#include "speech/engine_binding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DecodeTranscription, ReadsMembersWithTheirRules) {
+  const TranscribeResult result = decodeTranscription(R"({
+    "segments": [{"startMs": 0, "endMs": 1200, "text": "  Xin chào \n"}, {"startMs": 1200, "endMs": 2000, "text": "bạn"}],
+    "words": [{"s": 0, "e": 400, "t": " Xin"}, {"s": 400, "e": 1200, "t": " chào"}],
+    "loadMs": 15, "runMs": 240, "lang": "vi"})");
+  ASSERT_EQ(result.segments.size(), 2);
+  EXPECT_EQ(result.segments[0], (Segment{0, 1200, "Xin chào", {}, std::nullopt}));
+  EXPECT_EQ(result.segments[1].text, "bạn");
+  ASSERT_EQ(result.words.size(), 2);
+  EXPECT_EQ(result.words[0], (Segment{0, 400, " Xin", {}, std::nullopt}));
+  EXPECT_EQ(result.loadMs, 15);
+  EXPECT_EQ(result.runMs, 240);
+  EXPECT_EQ(result.lang, "vi");
+}
+
+TEST(DecodeTranscription, AbsentOrNullOptionalMembers) {
+  for (const char *json :
+       {R"({"segments": [], "loadMs": 1, "runMs": 2})",
+        R"({"segments": [], "words": null, "loadMs": 1, "runMs": 2, "lang": null, "error": null})"}) {
+    const TranscribeResult result = decodeTranscription(json);
+    EXPECT_TRUE(result.words.isEmpty()) << json;
+    EXPECT_EQ(result.lang, "") << json;
+  }
+}
+
+TEST(DecodeTranscription, ErrorTextBecomesTheFailure) {
+  try {
+    decodeTranscription(R"({"error": "cannot load model '/m.bin': truncated file"})");
+    FAIL();
+  } catch (const TranscribeError &e) {
+    EXPECT_STREQ(e.what(), "cannot load model '/m.bin': truncated file");
+  }
+}
+
+TEST(DecodeTranscription, WrongTypesAndMalformedTextFail) {
+  const char *typeErrors[] = {
+      R"({"loadMs": 1, "runMs": 2})",
+      R"({"segments": null, "loadMs": 1, "runMs": 2})",
+      R"({"segments": [{"startMs": 0.5, "endMs": 1, "text": "a"}], "loadMs": 1, "runMs": 2})",
+      R"({"segments": [{"startMs": 0, "endMs": 1, "text": 3}], "loadMs": 1, "runMs": 2})",
+      R"({"segments": [], "words": [{"s": 0, "e": "1", "t": "a"}], "loadMs": 1, "runMs": 2})",
+      R"({"segments": [], "words": {}, "loadMs": 1, "runMs": 2})",
+      R"({"segments": [], "runMs": 2})",
+      R"({"segments": [], "loadMs": 1, "runMs": 2, "lang": 5})",
+      R"([])",
+  };
+  for (const char *json : typeErrors) EXPECT_THROW(decodeTranscription(json), JsonTypeError) << json;
+  EXPECT_THROW(decodeTranscription("{\"segments\": ["), nlohmann::json::parse_error);
+}
+
+}  // namespace
