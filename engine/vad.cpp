@@ -8,7 +8,7 @@
 #include <map>
 #include <thread>
 
-namespace mv {
+namespace mvw {
 namespace {
 
 constexpr uint32_t kMagic = 0x67676d6c;
@@ -530,4 +530,4 @@ std::pair<int64_t, int64_t> SpeechAudio::tokenTimes(int64_t startCs, int64_t end
   return {start, std::max(mapThroughPieces(endCs), start + 1)};
 }
 
-}  // namespace mv
+}  // namespace mvw

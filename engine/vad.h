@@ -2,10 +2,10 @@
 // and the speech-only timeline that recognition runs on when it is enabled.
 //
 // Typical use by the transcription:
-//   mv::SileroVad vad(path);                       // throws mv::VadError
+//   mvw::SileroVad vad(path);                       // throws mvw::VadError
 //   auto probs = vad.speechProbabilities(x, n, threads, progress);
 //   if (!probs) -> cancelled
-//   mv::SpeechAudio speech(x, n, mv::speechSegments(*probs));
+//   mvw::SpeechAudio speech(x, n, mvw::speechSegments(*probs));
 //   if (speech.empty()) -> no speech: the result has zero segments
 //   recognise speech.size() samples read through speech.read(...);
 //   map every time back with speech.segmentTimes(...) / speech.tokenTimes(...).
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace mv {
+namespace mvw {
 
 // A VAD model file that cannot be used; what() names the file and the reason.
 class VadError : public std::runtime_error {
@@ -124,4 +124,4 @@ class SpeechAudio {
   int64_t mapThroughPieces(int64_t cs) const;
 };
 
-}  // namespace mv
+}  // namespace mvw

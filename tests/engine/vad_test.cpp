@@ -33,8 +33,8 @@ nlohmann::json readReference(const std::string& clip) {
   return nlohmann::json::parse(in);
 }
 
-const mv::SileroVad& sharedVad() {
-  static const mv::SileroVad vad(kVadModel.string());
+const mvw::SileroVad& sharedVad() {
+  static const mvw::SileroVad vad(kVadModel.string());
   return vad;
 }
 
@@ -59,11 +59,11 @@ TEST_P(VadReference, ProbabilitiesAndSegmentsMatch) {
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_NEAR((*probabilities)[i], expected[i].get<double>(), 1e-3) << "window " << i;
 
-  std::vector<mv::SpeechSegment> expectedSegments;
+  std::vector<mvw::SpeechSegment> expectedSegments;
   for (const auto& pair : reference["segments_cs"])
     expectedSegments.push_back(
         {int64_t(std::lround(pair[0].get<double>())), int64_t(std::lround(pair[1].get<double>()))});
-  EXPECT_EQ(mv::speechSegments(*probabilities), expectedSegments);
+  EXPECT_EQ(mvw::speechSegments(*probabilities), expectedSegments);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, VadReference,
@@ -87,7 +87,7 @@ TEST(Vad, ShortAndNonFiniteInputs) {
   samples[5] = INFINITY;
   const auto dirty = sharedVad().speechProbabilities(samples.data(), int64_t(samples.size()), 2);
   for (float p : *dirty) EXPECT_TRUE(std::isfinite(p));
-  EXPECT_EQ(mv::speechSegments(*dirty).size(), mv::speechSegments(*clean).size());
+  EXPECT_EQ(mvw::speechSegments(*dirty).size(), mvw::speechSegments(*clean).size());
 }
 
 TEST(Vad, ProgressCanStopDetection) {
@@ -113,7 +113,7 @@ TEST(VadSegments, HysteresisMergingDroppingAndPadding) {
   struct Case {
     const char* what;
     std::vector<float> probabilities;
-    std::vector<mv::SpeechSegment> expected;
+    std::vector<mvw::SpeechSegment> expected;
   };
   const Case cases[] = {
       {"nothing", track({{0.1f, 50}}), {}},
@@ -134,14 +134,14 @@ TEST(VadSegments, HysteresisMergingDroppingAndPadding) {
       // Speech to the end runs to the end of the last window.
       {"open end", track({{0.1f, 10}, {0.9f, 20}}), {{29, 96}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(mv::speechSegments(c.probabilities), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(mvw::speechSegments(c.probabilities), c.expected) << c.what;
 }
 
 TEST(SpeechAudio, CompactsSpeechAndMapsTimesBack) {
   // 10 s of input whose sample i holds i, speech at 1-2 s and 5-6 s.
   std::vector<float> samples(160000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = float(i);
-  const mv::SpeechAudio speech(samples.data(), int64_t(samples.size()), {{100, 200}, {500, 600}});
+  const mvw::SpeechAudio speech(samples.data(), int64_t(samples.size()), {{100, 200}, {500, 600}});
 
   // First piece 16000 samples + 1600 overlap, 1600 silence, then the last piece.
   ASSERT_EQ(speech.size(), 16000 + 1600 + 1600 + 16000);
@@ -174,8 +174,8 @@ TEST(SpeechAudio, CompactsSpeechAndMapsTimesBack) {
 
 TEST(SpeechAudio, NoSegmentsMeansNoAudio) {
   const std::vector<float> samples(1000, 0.5f);
-  EXPECT_TRUE(mv::SpeechAudio(samples.data(), int64_t(samples.size()), {}).empty());
-  EXPECT_TRUE(mv::SpeechAudio(samples.data(), 0, {{0, 100}}).empty());
+  EXPECT_TRUE(mvw::SpeechAudio(samples.data(), int64_t(samples.size()), {}).empty());
+  EXPECT_TRUE(mvw::SpeechAudio(samples.data(), 0, {{0, 100}}).empty());
 }
 
 // Hostile variations of the real file, each must fail with a clear reason.
@@ -233,14 +233,14 @@ TEST(VadLoader, RejectsHostileFiles) {
     const fs::path path = scratchDir() / "hostile.bin";
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     try {
-      mv::SileroVad vad(path.string());
+      mvw::SileroVad vad(path.string());
       ADD_FAILURE() << c.name << ": loaded";
-    } catch (const mv::VadError& e) {
+    } catch (const mvw::VadError& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find("cannot load VAD model"), std::string::npos);
     }
   }
-  EXPECT_THROW(mv::SileroVad((scratchDir() / "missing.bin").string()), mv::VadError);
+  EXPECT_THROW(mvw::SileroVad((scratchDir() / "missing.bin").string()), mvw::VadError);
 }
 
 TEST(VadLoader, RejectsDuplicateAndMissingTensors) {
@@ -256,9 +256,9 @@ TEST(VadLoader, RejectsDuplicateAndMissingTensors) {
     const fs::path path = scratchDir() / "hostile.bin";
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     try {
-      mv::SileroVad vad(path.string());
+      mvw::SileroVad vad(path.string());
       ADD_FAILURE() << reason << ": loaded";
-    } catch (const mv::VadError& e) {
+    } catch (const mvw::VadError& e) {
       EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
     }
   }
