@@ -22,6 +22,8 @@ constexpr int kStftFrames = (kPaddedWindow - kStftKernel) / kStftStride + 1;  //
 constexpr int kBins = 129;
 constexpr int kHidden = 128;
 constexpr int kGates = 4 * kHidden;
+constexpr int kMaxChannels = 128;
+constexpr int kMaxConvValues = kBins * kStftFrames;  // the largest convolution input or output
 // The real file is 885 098 bytes; anything far larger is not a Silero model.
 constexpr std::streamoff kMaxFileBytes = 16 << 20;
 constexpr int64_t kMaxDimension = 1 << 20;
@@ -211,23 +213,32 @@ std::map<std::string, std::vector<float>> readTensors(FileBytes& file) {
 }
 
 // out[o][t] = ReLU(bias[o] + sum_i sum_k w[o][i][k] * in[i][stride t + k - 1]), zero padding of 1.
+// The weights are stored [in][k][out] so the innermost loop runs over independent outputs.
 void convolveRelu(const SileroVad::Conv& conv, const float* in, int inFrames, float* out, int outFrames) {
-  std::vector<float> rounded(size_t(conv.inChannels) * inFrames);
-  for (size_t i = 0; i < rounded.size(); ++i) rounded[i] = roundToHalf(in[i]);
-  for (int o = 0; o < conv.outChannels; ++o) {
-    for (int t = 0; t < outFrames; ++t) {
-      float sum = 0;
-      for (int i = 0; i < conv.inChannels; ++i) {
-        const float* w = &conv.weight[(size_t(o) * conv.inChannels + i) * 3];
-        const float* x = &rounded[size_t(i) * inFrames];
-        for (int k = 0; k < 3; ++k) {
-          const int at = conv.stride * t + k - 1;
-          if (at >= 0 && at < inFrames) sum += w[k] * x[at];
-        }
+  float rounded[kMaxConvValues];
+  for (int i = 0; i < conv.inChannels * inFrames; ++i) rounded[i] = roundToHalf(in[i]);
+  float sums[kMaxChannels];
+  for (int t = 0; t < outFrames; ++t) {
+    std::fill(sums, sums + conv.outChannels, 0.0f);
+    for (int i = 0; i < conv.inChannels; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const int at = conv.stride * t + k - 1;
+        if (at < 0 || at >= inFrames) continue;
+        const float x = rounded[i * inFrames + at];
+        const float* w = &conv.weight[(size_t(i) * 3 + k) * conv.outChannels];
+        for (int o = 0; o < conv.outChannels; ++o) sums[o] += w[o] * x;
       }
-      out[size_t(o) * outFrames + t] = std::max(0.0f, sum + conv.bias[o]);
     }
+    for (int o = 0; o < conv.outChannels; ++o) out[o * outFrames + t] = std::max(0.0f, sums[o] + conv.bias[o]);
   }
+}
+
+// A PyTorch row-major [rows][cols] matrix as [cols][rows].
+std::vector<float> transposed(const std::vector<float>& matrix, int rows, int cols) {
+  std::vector<float> out(matrix.size());
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) out[size_t(c) * rows + r] = matrix[size_t(r) * cols + c];
+  return out;
 }
 
 void runInParallel(int64_t count, int threads, const std::function<void(int64_t)>& work) {
@@ -251,19 +262,19 @@ SileroVad::SileroVad(const std::string& path) {
   FileBytes file = readWholeFile(path);
   checkHeader(file);
   auto tensors = readTensors(file);
-  _stftBasis = std::move(tensors["_model.stft.forward_basis_buffer"]);
+  _stftBasis = transposed(tensors["_model.stft.forward_basis_buffer"], 2 * kBins, kStftKernel);
   for (size_t i = 0; i < kEncoderShapes.size(); ++i) {
     const std::string prefix = "_model.encoder." + std::to_string(i) + ".reparam_conv.";
     Conv conv;
     conv.inChannels = kEncoderShapes[i].inChannels;
     conv.outChannels = kEncoderShapes[i].outChannels;
     conv.stride = kEncoderShapes[i].stride;
-    conv.weight = std::move(tensors[prefix + "weight"]);
+    conv.weight = transposed(tensors[prefix + "weight"], conv.outChannels, conv.inChannels * 3);
     conv.bias = std::move(tensors[prefix + "bias"]);
     _encoder.push_back(std::move(conv));
   }
-  _lstmInputWeight = std::move(tensors["_model.decoder.rnn.weight_ih"]);
-  _lstmHiddenWeight = std::move(tensors["_model.decoder.rnn.weight_hh"]);
+  _lstmInputWeight = transposed(tensors["_model.decoder.rnn.weight_ih"], kGates, kHidden);
+  _lstmHiddenWeight = transposed(tensors["_model.decoder.rnn.weight_hh"], kGates, kHidden);
   _lstmBias = tensors["_model.decoder.rnn.bias_ih"];
   const auto& hiddenBias = tensors["_model.decoder.rnn.bias_hh"];
   for (int g = 0; g < kGates; ++g) _lstmBias[g] += hiddenBias[g];
@@ -287,39 +298,38 @@ void SileroVad::encodeWindow(const float* samples, int64_t available, float* fea
   float magnitude[kBins * kStftFrames];  // [bin][frame]
   for (int f = 0; f < kStftFrames; ++f) {
     const float* frame = padded + f * kStftStride;
-    for (int bin = 0; bin < kBins; ++bin) {
-      const float* realRow = &_stftBasis[size_t(bin) * kStftKernel];
-      const float* imagRow = &_stftBasis[size_t(kBins + bin) * kStftKernel];
-      float re = 0, im = 0;
-      for (int k = 0; k < kStftKernel; ++k) {
-        re += realRow[k] * frame[k];
-        im += imagRow[k] * frame[k];
-      }
-      magnitude[bin * kStftFrames + f] = std::sqrt(re * re + im * im);
+    float spectrum[2 * kBins] = {};  // real parts, then imaginary parts
+    for (int k = 0; k < kStftKernel; ++k) {
+      const float* basis = &_stftBasis[size_t(k) * 2 * kBins];
+      for (int c = 0; c < 2 * kBins; ++c) spectrum[c] += basis[c] * frame[k];
     }
+    for (int bin = 0; bin < kBins; ++bin)
+      magnitude[bin * kStftFrames + f] =
+          std::sqrt(spectrum[bin] * spectrum[bin] + spectrum[kBins + bin] * spectrum[kBins + bin]);
   }
 
-  std::vector<float> current(magnitude, magnitude + kBins * kStftFrames);
+  float buffers[2][kMaxConvValues];
+  std::copy(magnitude, magnitude + kBins * kStftFrames, buffers[0]);
   int frames = kStftFrames;
+  int current = 0;
   for (const Conv& conv : _encoder) {
     const int outFrames = (frames + 2 - 3) / conv.stride + 1;
-    std::vector<float> next(size_t(conv.outChannels) * outFrames);
-    convolveRelu(conv, current.data(), frames, next.data(), outFrames);
-    current = std::move(next);
+    convolveRelu(conv, buffers[current], frames, buffers[1 - current], outFrames);
+    current = 1 - current;
     frames = outFrames;
   }
-  std::copy(current.begin(), current.begin() + kHidden, features);
+  std::copy(buffers[current], buffers[current] + kHidden, features);
 }
 
 // One LSTM step (gates i, f, g, o) and the head; returns the speech probability.
 float SileroVad::stepRecurrence(const float* features, float* hidden, float* cell) const {
   float gates[kGates];
-  for (int g = 0; g < kGates; ++g) {
-    const float* wi = &_lstmInputWeight[size_t(g) * kHidden];
-    const float* wh = &_lstmHiddenWeight[size_t(g) * kHidden];
-    float sum = _lstmBias[g];
-    for (int c = 0; c < kHidden; ++c) sum += wi[c] * features[c] + wh[c] * hidden[c];
-    gates[g] = sum;
+  std::copy(_lstmBias.begin(), _lstmBias.end(), gates);
+  for (int c = 0; c < kHidden; ++c) {
+    const float* wi = &_lstmInputWeight[size_t(c) * kGates];
+    const float* wh = &_lstmHiddenWeight[size_t(c) * kGates];
+    const float x = features[c], h = hidden[c];
+    for (int g = 0; g < kGates; ++g) gates[g] += wi[g] * x + wh[g] * h;
   }
   float logit = _headBias;
   for (int c = 0; c < kHidden; ++c) {

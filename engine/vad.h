@@ -47,14 +47,14 @@ class SileroVad {
 
   struct Conv {
     int inChannels = 0, outChannels = 0, stride = 1;
-    std::vector<float> weight;  // [out][in][3]
+    std::vector<float> weight;  // [in][3][out]
     std::vector<float> bias;    // [out]
   };
 
  private:
-  std::vector<float> _stftBasis;                           // [258][256]
+  std::vector<float> _stftBasis;                           // [256][258], kernel tap major
   std::vector<Conv> _encoder;                              // 4 layers
-  std::vector<float> _lstmInputWeight, _lstmHiddenWeight;  // [512][128] each
+  std::vector<float> _lstmInputWeight, _lstmHiddenWeight;  // [128][512] each, input major
   std::vector<float> _lstmBias;                            // bias_ih + bias_hh, [512]
   std::vector<float> _headWeight;                          // [128]
   float _headBias = 0;
