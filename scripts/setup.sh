@@ -13,7 +13,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libxcb-cursor0 libxkbcommon-x11-0
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libopenblas-dev
+  nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev libopenblas-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox xvfb xauth
   python3

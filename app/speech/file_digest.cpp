@@ -1,21 +1,32 @@
 #include "speech/file_digest.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 namespace {
 
 // Large reads keep the hash, not the system calls, the bottleneck.
 constexpr qint64 kBlockBytes = 1 << 20;
 
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
 } // namespace
 
+// OpenSSL rather than QCryptographicHash: it uses the processor's SHA extensions, and a
+// 1 GB model is checked many times faster than with Qt's portable implementation.
 std::optional<QString> fileSha256Hex(const QString& path, const std::function<bool()>& shouldStop)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return std::nullopt;
     QByteArray block(kBlockBytes, Qt::Uninitialized);
     for (;;) {
         if (shouldStop && shouldStop())
@@ -25,7 +36,12 @@ std::optional<QString> fileSha256Hex(const QString& path, const std::function<bo
             return std::nullopt;
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(block.constData(), got));
+        if (EVP_DigestUpdate(context.get(), block.constData(), size_t(got)) != 1)
+            return std::nullopt;
     }
-    return QString::fromLatin1(hash.result().toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return std::nullopt;
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
 }
