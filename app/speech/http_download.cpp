@@ -120,7 +120,7 @@ public:
     }
 
 private:
-    enum class Stop { None, Cancelled, BadStatus, TooLarge, WriteFailed };
+    enum class Stop { None, Cancelled, BadStatus, WrongRange, TooLarge, WriteFailed };
 
     curl_slist* rangeHeader() const
     {
@@ -157,6 +157,7 @@ private:
         _status = 0;
         _headersDone = false;
         _locations.clear();
+        _contentRange.clear();
         _curlError[0] = '\0';
     }
 
@@ -193,8 +194,13 @@ private:
         if (line.isEmpty())
             return _status < 200 || onHeadersComplete();  // 1xx answers are followed by the real one
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare("location", Qt::CaseInsensitive) == 0)
+        if (colon <= 0)
+            return true;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        if (name == "location")
             _locations.append(line.mid(colon + 1).trimmed());
+        else if (name == "content-range")
+            _contentRange = line.mid(colon + 1).trimmed();
         return true;
     }
 
@@ -207,7 +213,19 @@ private:
             return stopWith(Stop::BadStatus);
         if (_status == 200)
             _have = 0;  // the whole file follows: the server ignored the range, or none was asked
+        else if (rangeStart() != _have)
+            return stopWith(Stop::WrongRange);  // appending it would spoil what is kept
         return openPartFile();
+    }
+
+    // Where the body of a 206 answer begins in the file ("bytes 100-199/200"), -1 if unknown.
+    qint64 rangeStart() const
+    {
+        if (!_contentRange.startsWith("bytes "))
+            return -1;
+        bool ok = false;
+        const qint64 start = _contentRange.mid(6).split('-').value(0).trimmed().toLongLong(&ok);
+        return ok ? start : -1;
     }
 
     bool openPartFile()
@@ -254,6 +272,8 @@ private:
             return cancelledDownload();
         case Stop::BadStatus:
             return failedDownload(QStringLiteral("HTTP ") + QString::number(_status));
+        case Stop::WrongRange:
+            return failedDownload(QStringLiteral("Máy chủ gửi sai phần còn thiếu của tệp. Phần đã tải được giữ lại."));
         case Stop::TooLarge:
             return corruptDownload();
         case Stop::WriteFailed:
@@ -282,6 +302,7 @@ private:
     long _status = 0;
     bool _headersDone = false;
     QList<QByteArray> _locations;
+    QByteArray _contentRange;
     Stop _stop = Stop::None;
     int _writeErrno = 0;
     char _curlError[CURL_ERROR_SIZE] = {};

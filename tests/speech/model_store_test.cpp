@@ -137,6 +137,25 @@ TEST_F(ModelStoreTest, RewritesThePartFileWhenTheServerIgnoresTheRange)
     EXPECT_EQ(server.requests()[0].range, "bytes=100000-");
 }
 
+TEST_F(ModelStoreTest, RefusesAPartialAnswerThatDoesNotContinueThePartFile)
+{
+    server.route("/shifted", [this](const HttpRequest&) {
+        HttpReply reply;  // the whole file again, though marked as a part
+        reply.status = 206;
+        reply.body = small.content;
+        const std::string size = std::to_string(small.content.size());
+        reply.headers = {"Content-Range: bytes 0-" + std::to_string(small.content.size() - 1) + "/" + size};
+        return reply;
+    });
+    const std::string kept = small.content.substr(0, 100000);
+    putPartFile(small, kept);
+    const Outcome outcome = download(servedAt(small, "/shifted"));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, DownloadError::Kind::Failed);
+    EXPECT_EQ(readAll(partPath(small)), kept);
+    EXPECT_FALSE(QFileInfo::exists(modelPath(small)));
+}
+
 TEST_F(ModelStoreTest, ACompletePartFileBecomesTheModelWithoutNetwork)
 {
     putPartFile(small, small.content);
