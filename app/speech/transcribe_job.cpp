@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QPromise>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -14,6 +16,8 @@ struct EngineCells {
 };
 
 }  // namespace
+
+int transcribeThreadCount() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
 QFuture<void> TranscribeJob::_idle = QtFuture::makeReadyFuture();
 

@@ -9,6 +9,11 @@
 
 #include "speech/engine_binding.h"
 
+// What every caller but the developer bench passes as the longest segment.
+inline constexpr int kLongestSegmentChars = 42;
+// The engine's thread count: the machine's processors, limited to 1..4.
+int transcribeThreadCount();
+
 // The error a cancelled recognition ends with.
 class TranscribeCancelled : public std::runtime_error {
  public:
