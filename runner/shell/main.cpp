@@ -1,12 +1,13 @@
+#include "core/startup.h"
+#include "main_window.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
   QApplication::setApplicationName("Vexila");
-  QMainWindow window;
-  window.setWindowTitle("Vexila");
-  window.resize(1280, 820);
+  QApplication app(argc, argv);
+  startUp();
+  MainWindow window;
   window.show();
   return app.exec();
 }

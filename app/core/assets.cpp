@@ -1,0 +1,10 @@
+#include "core/assets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+QString assetPath(const QString &relative) {
+  const QDir built(QStringLiteral(VEXILA_ASSETS_DIR));
+  if (built.exists()) return built.filePath(relative);
+  return QDir(QCoreApplication::applicationDirPath() + "/../share/vexila/assets").filePath(relative);
+}

@@ -1,0 +1,109 @@
+#include "core/project_store.h"
+
+#include "core/atomic_file.h"
+#include "core/run_async.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path pathOf(const QString &path) { return fs::path(path.toStdString()); }
+
+// Makes a new project folder named `prefix` + `number`, taking the next number when that
+// name is taken (two projects made within one clock tick), and returns its name.
+QString claimFolder(const QString &root, const QString &prefix, qint64 number) {
+  fs::create_directories(pathOf(root));
+  while (!fs::create_directory(pathOf(QDir(root).filePath(prefix + QString::number(number))))) ++number;
+  return prefix + QString::number(number);
+}
+
+ProjectPtr readProject(const QString &dir) {
+  QFile file(QDir(dir).filePath("project.json"));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  try {
+    return std::make_shared<Project>(Project::fromJson(dir, Json::parse(file.readAll().toStdString())));
+  } catch (const std::exception &) {
+    return nullptr;  // not JSON, or not a valid project: left out of the list
+  }
+}
+
+// A new project's first save. Written in the worker itself: waiting there for the
+// thread pool's `save` could stall when every pool thread waits the same way.
+ProjectPtr saved(ProjectPtr project) {
+  writeFileAtomically(project->filePath(), project->encode());
+  return project;
+}
+
+void copyFile(const QString &from, const QString &to) {
+  fs::copy_file(pathOf(from), pathOf(to), fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+ProjectStore::ProjectStore(const QString &dataDir) : _root(QDir(dataDir).filePath("projects")) {}
+
+QList<ProjectPtr> ProjectStore::list() const {
+  QList<ProjectPtr> projects;
+  const QDir root(_root);
+  for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted)) {
+    if (ProjectPtr project = readProject(root.filePath(name))) projects.append(std::move(project));
+  }
+  std::sort(projects.begin(), projects.end(),
+            [](const ProjectPtr &a, const ProjectPtr &b) { return a->createdAt > b->createdAt; });
+  return projects;
+}
+
+QFuture<ProjectPtr> ProjectStore::create(const QString &path, const QString &language) const {
+  return runAsync([root = _root, path, language] {
+    const Timestamp now = currentTimestamp();
+    const QString id = claimFolder(root, "", millisecondsSinceEpoch(now));
+    auto project = std::make_shared<Project>(id, QDir(root).filePath(id), now, language);
+    copyFile(path, QDir(project->dir).filePath("source.mp4"));
+    return saved(project);
+  });
+}
+
+QFuture<ProjectPtr> ProjectStore::openYoutube(const QString &videoId, const QString &language) const {
+  for (const ProjectPtr &project : list()) {
+    if (project->youtubeId == videoId) return QtFuture::makeReadyFuture(project);
+  }
+  return runAsync([root = _root, videoId, language] {
+    const Timestamp now = currentTimestamp();
+    const QString id = claimFolder(root, "yt_", microsecondsSinceEpoch(now));
+    auto project = std::make_shared<Project>(id, QDir(root).filePath(id), now, language);
+    project->youtubeId = videoId;
+    project->name = "Video YouTube";
+    return saved(project);
+  });
+}
+
+QFuture<ProjectPtr> ProjectStore::duplicate(const Project &project) const {
+  // The copy's file is taken now, on the calling thread, while the source cannot change.
+  Json json = project.toJson();
+  const QString title = project.title();
+  const QString sourceDir = project.dir;
+  const bool hasVideo = !project.youtubeId;
+  return runAsync([root = _root, json = std::move(json), title, sourceDir, hasVideo]() mutable {
+    const Timestamp now = currentTimestamp();
+    const QString id = claimFolder(root, "", millisecondsSinceEpoch(now));
+    const QDir from(sourceDir);
+    const QDir to(QDir(root).filePath(id));
+    if (hasVideo) copyFile(from.filePath("source.mp4"), to.filePath("source.mp4"));
+    if (QFile::exists(from.filePath("thumb.jpg"))) copyFile(from.filePath("thumb.jpg"), to.filePath("thumb.jpg"));
+    json["id"] = id.toStdString();
+    json["createdAt"] = isoLocalText(now).toStdString();
+    json["exportPath"] = nullptr;
+    json["name"] = (title + QString::fromUtf8(" (bản sao)")).toStdString();
+    return saved(std::make_shared<Project>(Project::fromJson(to.path(), Json::parse(json.dump()))));
+  });
+}
+
+QFuture<void> ProjectStore::remove(const Project &project) const {
+  return runAsync([dir = project.dir] { fs::remove_all(pathOf(dir)); });
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/project.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+// Keeps every project in a folder of its own, named by the project's id, under "projects"
+// in the data folder. File-system failures reach the caller as std::filesystem_error (a
+// std::system_error); a partly made folder is left as it is.
+class ProjectStore {
+ public:
+  explicit ProjectStore(const QString &dataDir);
+
+  QString root() const { return _root; }
+
+  // Every readable project, newest first. A folder without a project file, or whose file
+  // cannot be read or is not a valid project, is left out. Reads on the calling thread.
+  QList<ProjectPtr> list() const;
+  // A new project of the video at `path`, copied into the project as "source.mp4".
+  QFuture<ProjectPtr> create(const QString &path, const QString &language) const;
+  // The newest project of that YouTube video, or a new one.
+  QFuture<ProjectPtr> openYoutube(const QString &videoId, const QString &language) const;
+  // A copy of the project with its video and thumbnail, named after it with " (bản sao)".
+  QFuture<ProjectPtr> duplicate(const Project &project) const;
+  // Removes the project's folder with everything in it.
+  QFuture<void> remove(const Project &project) const;
+
+ private:
+  QString _root;
+};
