@@ -1,0 +1,35 @@
+#include "speech/srt.h"
+
+#include "speech/pinyin.h"
+
+namespace {
+
+const QString kCrlf = QStringLiteral("\r\n");
+
+QString padded(qint64 value, int width) {
+  return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QString srtTime(qint64 ms) {
+  return padded(ms / 3600000, 2) + u':' + padded((ms / 60000) % 60, 2) + u':' +
+         padded((ms / 1000) % 60, 2) + u',' + padded(ms % 1000, 3);
+}
+
+QString toSrt(const Cues& cues, bool bilingual, const PinyinFunction& pinyin) {
+  QString out;
+  out.reserve(cues.size() * 96);
+  for (qsizetype i = 0; i < cues.size(); ++i) {
+    const Segment& cue = cues[i];
+    out += QString::number(i + 1) + kCrlf;
+    out += srtTime(cue.startMs) + QStringLiteral(" --> ") + srtTime(cue.endMs) + kCrlf;
+    out += cue.text;
+    if (pinyin && hasHan(cue.text)) out += kCrlf + pinyin(cue.text);
+    if (bilingual && cue.translation && !cue.translation->isEmpty()) {
+      out += kCrlf + *cue.translation;
+    }
+    out += kCrlf + kCrlf;
+  }
+  return out;
+}
