@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -15,14 +14,12 @@ constexpr qint64 kRetimeCeilingMs = 2147483648LL;
 // Clamp that never asserts: when the bounds cross, the lower one wins.
 qint64 limit(qint64 value, qint64 lo, qint64 hi) { return std::max(lo, std::min(value, hi)); }
 
-int toMs(qint64 ms) { return int(std::min<qint64>(ms, std::numeric_limits<int>::max())); }
-
-bool validIndex(const Cues& cues, qsizetype i) { return i >= 0 && i < cues.size(); }
+bool validIndex(const Segments& cues, qsizetype i) { return i >= 0 && i < cues.size(); }
 
 // The list with cue i replaced; the given list itself when the cue is unchanged.
-Cues withCue(const Cues& cues, qsizetype i, const Segment& cue) {
+Segments withCue(const Segments& cues, qsizetype i, const Segment& cue) {
   if (cues[i] == cue) return cues;
-  Cues out = cues;
+  Segments out = cues;
   out[i] = cue;
   return out;
 }
@@ -85,7 +82,7 @@ QList<Unit> splitUnits(const QString& text) {
   return units;
 }
 
-Cues splitAtUnit(const Cues& cues, qsizetype i, qsizetype u, const Cues& words) {
+Segments splitAtUnit(const Segments& cues, qsizetype i, qsizetype u, const Segments& words) {
   if (!validIndex(cues, i)) return cues;
   const QList<Unit> units = splitUnits(cues[i].text);
   if (u < 1 || u >= units.size()) return cues;
@@ -100,7 +97,7 @@ Cues splitAtUnit(const Cues& cues, qsizetype i, qsizetype u, const Cues& words) 
   return splitAt(cues, i, offset, time);
 }
 
-Cues splitAt(const Cues& cues, qsizetype i, qsizetype offset, std::optional<qint64> timeMs) {
+Segments splitAt(const Segments& cues, qsizetype i, qsizetype offset, std::optional<qint64> timeMs) {
   if (!validIndex(cues, i)) return cues;
   const Segment& cue = cues[i];
   offset = limit(offset, 0, cue.text.size());
@@ -116,21 +113,21 @@ Cues splitAt(const Cues& cues, qsizetype i, qsizetype offset, std::optional<qint
     cut = start + ((end - start) * left.size()) / (left.size() + right.size());
   }
   Segment first = cue;
-  first.endMs = int(cut);
+  first.endMs = cut;
   first.text = left;
   first.keywords = keywordsIn(cue.keywords, left);
   Segment second = cue;
-  second.startMs = int(cut);
+  second.startMs = cut;
   second.text = right;
   second.keywords = keywordsIn(cue.keywords, right);
   second.translation.reset();
-  Cues out = cues;
+  Segments out = cues;
   out[i] = first;
   out.insert(i + 1, second);
   return out;
 }
 
-Cues mergeWithNext(const Cues& cues, qsizetype i) {
+Segments mergeWithNext(const Segments& cues, qsizetype i) {
   if (i < 0 || i + 1 >= cues.size()) return cues;
   const Segment& a = cues[i];
   const Segment& b = cues[i + 1];
@@ -147,20 +144,20 @@ Cues mergeWithNext(const Cues& cues, qsizetype i) {
   const QString translation = translations.join(u' ');
   merged.translation.reset();
   if (!translation.trimmed().isEmpty()) merged.translation = translation;
-  Cues out = cues;
+  Segments out = cues;
   out[i] = merged;
   out.removeAt(i + 1);
   return out;
 }
 
-Cues removeAt(const Cues& cues, qsizetype i) {
+Segments removeAt(const Segments& cues, qsizetype i) {
   if (!validIndex(cues, i)) return cues;
-  Cues out = cues;
+  Segments out = cues;
   out.removeAt(i);
   return out;
 }
 
-Cues setText(const Cues& cues, qsizetype i, const QString& text) {
+Segments setText(const Segments& cues, qsizetype i, const QString& text) {
   if (!validIndex(cues, i)) return cues;
   Segment cue = cues[i];
   cue.text = text.trimmed();
@@ -168,7 +165,7 @@ Cues setText(const Cues& cues, qsizetype i, const QString& text) {
   return withCue(cues, i, cue);
 }
 
-Cues setTimes(const Cues& cues, qsizetype i, qint64 startMs, qint64 endMs, qint64 durationMs) {
+Segments setTimes(const Segments& cues, qsizetype i, qint64 startMs, qint64 endMs, qint64 durationMs) {
   if (!validIndex(cues, i)) return cues;
   const qint64 lo = i > 0 ? cues[i - 1].endMs : 0;
   const qint64 hi = i + 1 < cues.size() ? cues[i + 1].startMs : durationMs;
@@ -179,12 +176,12 @@ Cues setTimes(const Cues& cues, qsizetype i, qint64 startMs, qint64 endMs, qint6
   const qint64 latestEnd = std::min(std::max(hi, earliestEnd), kRetimeCeilingMs);
   const qint64 end = limit(endMs, earliestEnd, latestEnd);
   Segment cue = cues[i];
-  cue.startMs = toMs(start);
-  cue.endMs = toMs(end);
+  cue.startMs = start;
+  cue.endMs = end;
   return withCue(cues, i, cue);
 }
 
-Cues toggleKeyword(const Cues& cues, qsizetype i, const QString& word) {
+Segments toggleKeyword(const Segments& cues, qsizetype i, const QString& word) {
   const QString keyword = normWord(word);
   if (keyword.isEmpty() || !validIndex(cues, i)) return cues;
   Segment cue = cues[i];
@@ -196,11 +193,11 @@ Cues toggleKeyword(const Cues& cues, qsizetype i, const QString& word) {
   return withCue(cues, i, cue);
 }
 
-std::pair<Cues, int> replaceWords(const Cues& cues, const QString& find,
+std::pair<Segments, int> replaceWords(const Segments& cues, const QString& find,
                                   const QString& replacement) {
   if (find.trimmed().isEmpty()) return {cues, 0};
   const QRegularExpression pattern = wholeWord(find);
-  Cues out = cues;
+  Segments out = cues;
   int count = 0;
   for (qsizetype i = 0; i < cues.size(); ++i) {
     const int before = count;
@@ -214,13 +211,13 @@ std::pair<Cues, int> replaceWords(const Cues& cues, const QString& find,
   return {out, count};
 }
 
-Cues applyDictionary(const Cues& cues, const Replacements& entries) {
-  Cues out = cues;
+Segments applyDictionary(const Segments& cues, const Replacements& entries) {
+  Segments out = cues;
   for (const auto& [find, replacement] : entries) out = replaceWords(out, find, replacement).first;
   return out;
 }
 
-int countMatches(const Cues& cues, const QString& find) {
+int countMatches(const Segments& cues, const QString& find) {
   if (find.trimmed().isEmpty()) return 0;
   const QRegularExpression pattern = wholeWord(find);
   int count = 0;

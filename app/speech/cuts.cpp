@@ -10,8 +10,8 @@ constexpr qint64 kShortestCutMs = 100;
 // Quiet kept next to speech so that words are not clipped.
 constexpr qint64 kSilencePaddingMs = 150;
 
-int clampToDuration(qint64 ms, qint64 durationMs) {
-  return int(std::max<qint64>(0, std::min(ms, durationMs)));
+qint64 clampToDuration(qint64 ms, qint64 durationMs) {
+  return std::max<qint64>(0, std::min(ms, durationMs));
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ Cuts normalizeCuts(const Cuts& cuts, qint64 durationMs) {
   return joined;
 }
 
-Cuts findSilences(const Cues& items, qint64 durationMs, bool edges, qint64 minimumMs) {
+Cuts findSilences(const Segments& items, qint64 durationMs, bool edges, qint64 minimumMs) {
   QList<Cut> spans;
   for (const Segment& item : items) {
     if (item.startMs < item.endMs) spans.append({item.startMs, item.endMs});
@@ -45,7 +45,7 @@ Cuts findSilences(const Cues& items, qint64 durationMs, bool edges, qint64 minim
                    [](const Cut& a, const Cut& b) { return a.start < b.start; });
   if (spans.isEmpty() || durationMs < 1) return {};
   QList<Cut> silences;
-  auto add = [&](qint64 start, qint64 end) { silences.append({int(start), int(end)}); };
+  auto add = [&](qint64 start, qint64 end) { silences.append({start, end}); };
   if (edges && spans.first().start >= minimumMs) add(0, spans.first().start - kSilencePaddingMs);
   qint64 reach = spans.first().end;
   for (qsizetype i = 1; i < spans.size(); ++i) {
@@ -53,7 +53,7 @@ Cuts findSilences(const Cues& items, qint64 durationMs, bool edges, qint64 minim
     if (start > reach && start - reach >= minimumMs) {
       add(reach + kSilencePaddingMs, start - kSilencePaddingMs);
     }
-    reach = std::max<qint64>(reach, spans[i].end);
+    reach = std::max(reach, spans[i].end);
   }
   if (edges && durationMs - reach >= minimumMs) add(reach + kSilencePaddingMs, durationMs);
   return normalizeCuts(silences, durationMs);
@@ -89,15 +89,15 @@ std::optional<std::pair<qint64, qint64>> mapSpan(qint64 startMs, qint64 endMs, c
   return std::pair{start, end};
 }
 
-Cues mapSegments(const Cues& cues, const Cuts& cuts) {
-  Cues mapped;
+Segments mapSegments(const Segments& cues, const Cuts& cuts) {
+  Segments mapped;
   mapped.reserve(cues.size());
   for (const Segment& cue : cues) {
     const auto span = mapSpan(cue.startMs, cue.endMs, cuts);
     if (!span) continue;
     Segment moved = cue;
-    moved.startMs = int(span->first);
-    moved.endMs = int(span->second);
+    moved.startMs = span->first;
+    moved.endMs = span->second;
     mapped.append(moved);
   }
   return mapped;
@@ -107,9 +107,9 @@ QList<KeptRange> keptRanges(const Cuts& cuts, qint64 durationMs) {
   QList<KeptRange> kept;
   qint64 cursor = 0;
   for (const Cut& cut : cuts) {
-    if (cursor < cut.start) kept.append({int(cursor), cut.start});
+    if (cursor < cut.start) kept.append({cursor, cut.start});
     cursor = cut.end;
   }
-  if (cursor < durationMs) kept.append({int(cursor), int(durationMs)});
+  if (cursor < durationMs) kept.append({cursor, durationMs});
   return kept;
 }

@@ -3,18 +3,13 @@
 // Stretches of the source video left out of the output, and the mapping between source time
 // and output time.
 
+#include "core/project.h"
 #include "speech/transcript.h"
 
 #include <optional>
 
-// A range [start, end) of source milliseconds. Cuts are removed ranges; kept ranges are the
-// gaps between them.
-struct Cut {
-  int start = 0;
-  int end = 0;
-  bool operator==(const Cut&) const = default;
-};
 using Cuts = QList<Cut>;
+// A range of the source video that the output keeps: a gap between cuts.
 using KeptRange = Cut;
 
 // Cuts inside [0, duration], sorted, joined when less than 250 ms apart, none shorter than 100 ms.
@@ -23,7 +18,7 @@ Cuts normalizeCuts(const Cuts& cuts, qint64 durationMs);
 // Quiet stretches of at least `minimumMs` between the timed items (words, or cues when there are
 // no words), leaving 150 ms of quiet next to speech; with `edges` also before the first and after
 // the last item.
-Cuts findSilences(const Cues& items, qint64 durationMs, bool edges, qint64 minimumMs);
+Cuts findSilences(const Segments& items, qint64 durationMs, bool edges, qint64 minimumMs);
 
 qint64 cutTotalMs(const Cuts& cuts);
 
@@ -36,7 +31,7 @@ qint64 mapTime(qint64 timeMs, const Cuts& cuts);
 // Output span of a source span; none when it lies wholly inside cuts.
 std::optional<std::pair<qint64, qint64>> mapSpan(qint64 startMs, qint64 endMs, const Cuts& cuts);
 
-// Cues in output time; cues that lie wholly inside cuts are dropped.
-Cues mapSegments(const Cues& cues, const Cuts& cuts);
+// Segments in output time; cues that lie wholly inside cuts are dropped.
+Segments mapSegments(const Segments& cues, const Cuts& cuts);
 
 QList<KeptRange> keptRanges(const Cuts& cuts, qint64 durationMs);

@@ -1,43 +1,22 @@
 #include "speech/dictionary.h"
 
+#include "core/atomic_file.h"
+#include "core/json_read.h"
+
 #include <QFile>
 
-#include <nlohmann/json.hpp>
-
-#include <cstdio>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-[[noreturn]] void fail(const QString& message) {
-  throw std::runtime_error(message.toStdString());
-}
-
 Replacements entriesOf(const Json& json, const QString& path) {
-  if (!json.is_object()) fail(QStringLiteral("%1 does not hold a JSON object").arg(path));
+  if (!json.is_object()) throw JsonTypeError(path.toStdString() + " does not hold a JSON object");
   Replacements entries;
   for (const auto& [key, value] : json.items()) {
-    if (!value.is_string()) fail(QStringLiteral("%1: the entry for a word is not a text").arg(path));
+    if (!value.is_string()) throw JsonTypeError(path.toStdString() + ": an entry is not a string");
     entries.append({QString::fromStdString(key), QString::fromStdString(value.get<std::string>())});
   }
   return entries;
-}
-
-void writeFlushed(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-  }
-  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-    const QString reason = file.errorString();
-    file.close();
-    QFile::remove(path);
-    fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
-  }
-  file.close();
 }
 
 }  // namespace
@@ -48,7 +27,7 @@ Replacements Dictionary::load() const {
   QFile file(_path);
   if (!file.exists()) return {};
   if (!file.open(QIODevice::ReadOnly)) {
-    fail(QStringLiteral("cannot read %1: %2").arg(_path, file.errorString()));
+    throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(_path, file.errorString()).toStdString());
   }
   const QByteArray bytes = file.readAll();
   // A damaged file must not stop recognition: it reads as empty and the next change rewrites it.
@@ -79,10 +58,5 @@ void Dictionary::remove(const QString& key) const {
 void Dictionary::save(const Replacements& entries) const {
   Json json = Json::object();
   for (const auto& [find, replacement] : entries) json[find.toStdString()] = replacement.toStdString();
-  const QString temp = _path + QStringLiteral(".tmp");
-  writeFlushed(temp, QByteArray::fromStdString(json.dump()));
-  if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(_path).constData()) != 0) {
-    QFile::remove(temp);
-    fail(QStringLiteral("cannot replace %1").arg(_path));
-  }
+  writeFileAtomically(_path, QByteArray::fromStdString(json.dump()));
 }

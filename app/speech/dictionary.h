@@ -21,7 +21,7 @@ class Dictionary {
   // Removes the entry with this key as stored.
   void remove(const QString& key) const;
 
-  // Writes the entries atomically: a ".tmp" file next to the target, flushed, then renamed over it.
+  // Writes the entries compactly and atomically (throws std::system_error on failure).
   void save(const Replacements& entries) const;
 
   QString path() const { return _path; }

@@ -50,7 +50,7 @@ void moveSentenceEnd(const QString& filler, QStringList& kept) {
 
 bool isFiller(const QString& word) { return fillerSet().contains(fillerKey(word)); }
 
-Cuts fillerCuts(const Cues& words) {
+Cuts fillerCuts(const Segments& words) {
   Cuts cuts;
   for (const Segment& word : words) {
     if (isFiller(word.text)) cuts.append({word.startMs, word.endMs});
@@ -58,7 +58,7 @@ Cuts fillerCuts(const Cues& words) {
   return cuts;
 }
 
-QList<std::pair<QString, int>> countFillers(const Cues& cues) {
+QList<std::pair<QString, int>> countFillers(const Segments& cues) {
   QList<std::pair<QString, int>> counts;
   for (const Segment& cue : cues) {
     for (const QString& word : displayWords(cue.text)) {
@@ -96,8 +96,8 @@ QString stripFillers(const QString& text) {
   return kept.join(u' ').trimmed();
 }
 
-Cues removeFillers(const Cues& cues) {
-  Cues out;
+Segments removeFillers(const Segments& cues) {
+  Segments out;
   out.reserve(cues.size());
   bool changed = false;
   for (const Segment& cue : cues) {

@@ -11,14 +11,14 @@
 bool isFiller(const QString& word);
 
 // One cut per recognised word that is a filler, with the word's times, in word order.
-Cuts fillerCuts(const Cues& words);
+Cuts fillerCuts(const Segments& words);
 
 // (normalized filler, count) over the display words of all cues, most frequent first; equal
 // counts keep the order in which the fillers were first met.
-QList<std::pair<QString, int>> countFillers(const Cues& cues);
+QList<std::pair<QString, int>> countFillers(const Segments& cues);
 
 // The text without its fillers, with sentence ends and capitals repaired.
 QString stripFillers(const QString& text);
 
-// Cues with their fillers taken out; cues left empty are dropped.
-Cues removeFillers(const Cues& cues);
+// Segments with their fillers taken out; cues left empty are dropped.
+Segments removeFillers(const Segments& cues);

@@ -44,7 +44,7 @@ bool keep(const Segment& segment, const QString& trimmed) {
          !isHallucination(segment.text) && segment.startMs < segment.endMs;
 }
 
-std::vector<Triple> filterAndSort(const Cues& raw) {
+std::vector<Triple> filterAndSort(const Segments& raw) {
   std::vector<Triple> kept;
   kept.reserve(raw.size());
   for (const Segment& segment : raw) {
@@ -116,17 +116,17 @@ bool isHallucination(const QString& text) {
   return hallucinations().match(text.toLower()).hasMatch();
 }
 
-Cues normalizeSegments(const Cues& raw) {
+Segments normalizeSegments(const Segments& raw) {
   std::vector<Triple> triples = filterAndSort(raw);
   trimOverlaps(triples);
   mergeShort(triples);
   stretchShort(triples);
-  Cues cues;
+  Segments cues;
   cues.reserve(qsizetype(triples.size()));
   for (Triple& t : triples) {
     Segment cue;
-    cue.startMs = int(t.start);
-    cue.endMs = int(t.end);
+    cue.startMs = t.start;
+    cue.endMs = t.end;
     cue.text = std::move(t.text);
     cues.append(std::move(cue));
   }

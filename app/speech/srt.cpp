@@ -17,7 +17,7 @@ QString srtTime(qint64 ms) {
          padded((ms / 1000) % 60, 2) + u',' + padded(ms % 1000, 3);
 }
 
-QString toSrt(const Cues& cues, bool bilingual, const PinyinFunction& pinyin) {
+QString toSrt(const Segments& cues, bool bilingual, const PinyinFunction& pinyin) {
   QString out;
   out.reserve(cues.size() * 96);
   for (qsizetype i = 0; i < cues.size(); ++i) {

@@ -14,10 +14,10 @@ qint64 wordWeight(const QString& word) { return word.size() + 1; }
 qint64 limit(qint64 value, qint64 lo, qint64 hi) { return std::max(lo, std::min(value, hi)); }
 
 // The recognised words whose midpoint falls inside the cue, normalized.
-QStringList candidateWords(const Segment& cue, const Cues& words, QList<const Segment*>& picked) {
+QStringList candidateWords(const Segment& cue, const Segments& words, QList<const Segment*>& picked) {
   QStringList normalized;
   for (const Segment& word : words) {
-    const qint64 mid = (qint64(word.startMs) + word.endMs) / 2;
+    const qint64 mid = (word.startMs + word.endMs) / 2;
     if (mid >= cue.startMs && mid < cue.endMs) {
       picked.append(&word);
       normalized.append(normWord(word.text));
@@ -131,7 +131,7 @@ bool startsUpperCase(const QString& text) {
   return first != first.toLower();
 }
 
-QList<WordTime> cueWordTimes(const Segment& cue, const Cues& words) {
+QList<WordTime> cueWordTimes(const Segment& cue, const Segments& words) {
   const QStringList shown = displayWords(cue.text);
   if (shown.isEmpty()) return {};
   QStringList shownNorm;
@@ -166,12 +166,12 @@ QList<WordTime> cueWordTimes(const Segment& cue, const Cues& words) {
   times.reserve(count);
   for (qsizetype i = 0; i < count; ++i) {
     const qint64 end = i + 1 < count ? starts[i + 1] : cue.endMs;
-    times.append({int(starts[i]), int(end)});
+    times.append({starts[i], end});
   }
   return times;
 }
 
-int cueAt(const Cues& cues, qint64 timeMs) {
+int cueAt(const Segments& cues, qint64 timeMs) {
   for (qsizetype i = 0; i < cues.size(); ++i) {
     if (cues[i].startMs <= timeMs && timeMs < cues[i].endMs) return int(i);
   }

@@ -9,12 +9,10 @@
 #include <QString>
 #include <QStringList>
 
-using Cues = QList<Segment>;
-
 // Start and end of one shown word, in source milliseconds.
 struct WordTime {
-  int start = 0;
-  int end = 0;
+  qint64 start = 0;
+  qint64 end = 0;
   bool operator==(const WordTime&) const = default;
 };
 
@@ -42,10 +40,10 @@ bool startsUpperCase(const QString& text);
 
 // One (start, end) pair per display word of the cue, aligned with the recognised words
 // where they agree and spread by length where they do not.
-QList<WordTime> cueWordTimes(const Segment& cue, const Cues& words);
+QList<WordTime> cueWordTimes(const Segment& cue, const Segments& words);
 
 // Index of the first cue with startMs <= timeMs < endMs, or -1.
-int cueAt(const Cues& cues, qint64 timeMs);
+int cueAt(const Segments& cues, qint64 timeMs);
 
 // Index of the first word time with start <= timeMs < end, or -1.
 int activeWordAt(const QList<WordTime>& times, qint64 timeMs);

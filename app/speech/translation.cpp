@@ -5,7 +5,7 @@
 namespace {
 
 qint64 overlap(const Segment& a, const Segment& b) {
-  return qint64(std::min(a.endMs, b.endMs)) - std::max(a.startMs, b.startMs);
+  return std::min(a.endMs, b.endMs) - std::max(a.startMs, b.startMs);
 }
 
 qint64 distance(const Segment& cue, qint64 point) {
@@ -15,7 +15,7 @@ qint64 distance(const Segment& cue, qint64 point) {
 }
 
 // The cue that overlaps the segment most; on equal overlap the earlier one.
-qsizetype mostOverlapping(const Cues& cues, const Segment& segment) {
+qsizetype mostOverlapping(const Segments& cues, const Segment& segment) {
   qsizetype best = -1;
   qint64 bestOverlap = 0;
   for (qsizetype i = 0; i < cues.size(); ++i) {
@@ -29,8 +29,8 @@ qsizetype mostOverlapping(const Cues& cues, const Segment& segment) {
 }
 
 // The cue nearest to the segment's midpoint; on equal distance the earlier one.
-qsizetype nearest(const Cues& cues, const Segment& segment) {
-  const qint64 mid = (qint64(segment.startMs) + segment.endMs) / 2;
+qsizetype nearest(const Segments& cues, const Segment& segment) {
+  const qint64 mid = (segment.startMs + segment.endMs) / 2;
   qsizetype best = 0;
   qint64 bestDistance = std::numeric_limits<qint64>::max();
   for (qsizetype i = 0; i < cues.size(); ++i) {
@@ -45,7 +45,7 @@ qsizetype nearest(const Cues& cues, const Segment& segment) {
 
 }  // namespace
 
-Cues attachTranslations(const Cues& cues, const Cues& translated) {
+Segments attachTranslations(const Segments& cues, const Segments& translated) {
   QList<QStringList> buckets(cues.size());
   for (const Segment& segment : translated) {
     const QString text = segment.text.trimmed();
@@ -54,7 +54,7 @@ Cues attachTranslations(const Cues& cues, const Cues& translated) {
     if (target < 0) target = nearest(cues, segment);
     buckets[target].append(text);
   }
-  Cues out = cues;
+  Segments out = cues;
   for (qsizetype i = 0; i < cues.size(); ++i) {
     std::optional<QString> translation;
     if (!buckets[i].isEmpty()) translation = buckets[i].join(u' ');

@@ -5,6 +5,6 @@
 #include "speech/transcript.h"
 
 // Each translated segment goes to the cue it overlaps most (the nearest cue when it overlaps
-// none); a cue's texts are joined with single spaces. Cues that receive nothing lose their
+// none); a cue's texts are joined with single spaces. Segments that receive nothing lose their
 // translation. Times, texts and keywords are kept.
-Cues attachTranslations(const Cues& cues, const Cues& translated);
+Segments attachTranslations(const Segments& cues, const Segments& translated);

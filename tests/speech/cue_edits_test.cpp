@@ -25,15 +25,15 @@ TEST(SplitUnits, HanCharactersTokensAndTrailingPunctuation) {
 }
 
 TEST(SplitAtUnit, SplitsBeforeTheUnit) {
-  const Cues words = {word(0, 400, u"xin"_qs), word(500, 900, u"chào"_qs),
+  const Segments words = {word(0, 400, u"xin"_qs), word(500, 900, u"chào"_qs),
                       word(1200, 1800, u"bạn"_qs)};
-  const Cues spoken = {cue(0, 2000, u"xin chào bạn"_qs)};
-  const Cues han = {cue(0, 900, u"你好吗"_qs)};
+  const Segments spoken = {cue(0, 2000, u"xin chào bạn"_qs)};
+  const Segments han = {cue(0, 900, u"你好吗"_qs)};
   const struct {
     const char* name;
-    Cues cues;
+    Segments cues;
     qsizetype unit;
-    Cues expected;
+    Segments expected;
   } cases[] = {
       {"unit 0 changes nothing", spoken, 0, spoken},
       {"past the last unit changes nothing", spoken, 3, spoken},
@@ -51,7 +51,7 @@ TEST(SplitAt, TimesTextsKeywordsAndTranslation) {
     const char* name;
     qsizetype offset;
     std::optional<qint64> time;
-    Cues expected;
+    Segments expected;
   } cases[] = {
       {"proportional without a time", 8, std::nullopt,
        {cue(0, 727, u"xin chào"_qs, {u"xin"_qs}, u"Hello"_qs), cue(727, 1000, u"bạn"_qs, {u"bạn"_qs})}},
@@ -68,7 +68,7 @@ TEST(SplitAt, TimesTextsKeywordsAndTranslation) {
 }
 
 TEST(MergeWithNext, JoinsTextsKeywordsAndTranslations) {
-  const Cues cues = {cue(0, 1000, u"xin chào"_qs, {u"xin"_qs, u"chào"_qs}, u"Hello"_qs),
+  const Segments cues = {cue(0, 1000, u"xin chào"_qs, {u"xin"_qs, u"chào"_qs}, u"Hello"_qs),
                      cue(1200, 2000, u"bạn nhé"_qs, {u"chào"_qs, u"bạn"_qs}, u"friend"_qs),
                      cue(2000, 3000, u"cuối"_qs, {}, u""_qs), cue(3000, 4000, u"hết"_qs, {}, u" "_qs)};
   EXPECT_EQ(mergeWithNext(cues, 0).first(),
@@ -81,19 +81,19 @@ TEST(MergeWithNext, JoinsTextsKeywordsAndTranslations) {
 }
 
 TEST(RemoveAndSetText, KeepOnlyWhatStillApplies) {
-  const Cues cues = {cue(0, 1000, u"xin chào"_qs, {u"xin"_qs, u"chào"_qs}), cue(1000, 2000, u"bạn"_qs)};
-  EXPECT_EQ(removeAt(cues, 0), (Cues{cues[1]}));
+  const Segments cues = {cue(0, 1000, u"xin chào"_qs, {u"xin"_qs, u"chào"_qs}), cue(1000, 2000, u"bạn"_qs)};
+  EXPECT_EQ(removeAt(cues, 0), (Segments{cues[1]}));
   EXPECT_EQ(removeAt(cues, 2), cues);
   EXPECT_EQ(setText(cues, 0, u"  Chào các bạn "_qs)[0], cue(0, 1000, u"Chào các bạn"_qs, {u"chào"_qs}));
-  const Cues same = setText(cues, 0, u"xin chào "_qs);
+  const Segments same = setText(cues, 0, u"xin chào "_qs);
   EXPECT_TRUE(sharesText(same[0], cues[0]));
-  const Cues edited = setText(cues, 0, u"khác"_qs);
+  const Segments edited = setText(cues, 0, u"khác"_qs);
   EXPECT_TRUE(sharesText(edited[1], cues[1]));
   EXPECT_EQ(cues[0].text, u"xin chào"_qs);  // the given list is untouched
 }
 
 TEST(SetTimes, StaysBetweenNeighboursAndAtLeast200Ms) {
-  const Cues cues = {cue(0, 1000, u"a"_qs), cue(2000, 3000, u"b"_qs), cue(4000, 5000, u"c"_qs)};
+  const Segments cues = {cue(0, 1000, u"a"_qs), cue(2000, 3000, u"b"_qs), cue(4000, 5000, u"c"_qs)};
   const struct {
     const char* name;
     qsizetype index;
@@ -117,7 +117,7 @@ TEST(SetTimes, StaysBetweenNeighboursAndAtLeast200Ms) {
 }
 
 TEST(SetTimes, CrossedNeighboursDoNotFail) {
-  const Cues cues = {cue(0, 3000, u"a"_qs), cue(2000, 2500, u"b"_qs), cue(2800, 4000, u"c"_qs)};
+  const Segments cues = {cue(0, 3000, u"a"_qs), cue(2000, 2500, u"b"_qs), cue(2800, 4000, u"c"_qs)};
   const Segment moved = setTimes(cues, 1, 2000, 2500, 5000)[1];
   EXPECT_EQ(moved.startMs, 3000);
   EXPECT_EQ(moved.endMs, 3200);
@@ -125,8 +125,8 @@ TEST(SetTimes, CrossedNeighboursDoNotFail) {
 }
 
 TEST(ToggleKeyword, AddsAndRemovesTheNormalizedWord) {
-  const Cues cues = {cue(0, 1000, u"Chào bạn"_qs)};
-  const Cues added = toggleKeyword(cues, 0, u"Bạn,"_qs);
+  const Segments cues = {cue(0, 1000, u"Chào bạn"_qs)};
+  const Segments added = toggleKeyword(cues, 0, u"Bạn,"_qs);
   EXPECT_EQ(added[0].keywords, QStringList{u"bạn"_qs});
   EXPECT_TRUE(toggleKeyword(added, 0, u"BẠN"_qs)[0].keywords.isEmpty());
   EXPECT_EQ(toggleKeyword(cues, 0, u"..."_qs), cues);
@@ -155,7 +155,7 @@ TEST(ReplaceWords, WholeWordsCaseOfTheMatch) {
 }
 
 TEST(ReplaceWords, KeywordsAndSharing) {
-  const Cues cues = {cue(0, 1000, u"ai biết"_qs, {u"ai"_qs, u"biết"_qs}), cue(1000, 2000, u"không"_qs)};
+  const Segments cues = {cue(0, 1000, u"ai biết"_qs, {u"ai"_qs, u"biết"_qs}), cue(1000, 2000, u"không"_qs)};
   const auto [out, count] = replaceWords(cues, u"biết"_qs, u"hiểu"_qs);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(out[0].keywords, QStringList{u"ai"_qs});
@@ -164,7 +164,7 @@ TEST(ReplaceWords, KeywordsAndSharing) {
 }
 
 TEST(ApplyDictionary, EntriesApplyInOrder) {
-  const Cues cues = {cue(0, 1000, u"Sai Gon, SAI GON và sai gon"_qs)};
+  const Segments cues = {cue(0, 1000, u"Sai Gon, SAI GON và sai gon"_qs)};
   EXPECT_EQ(applyDictionary(cues, {{u"sai gon"_qs, u"Sài Gòn"_qs}})[0].text,
             u"Sài Gòn, Sài Gòn và Sài Gòn"_qs);
   EXPECT_EQ(applyDictionary(cues, {{u"sai"_qs, u"đúng"_qs}, {u"đúng gon"_qs, u"x"_qs}})[0].text,
@@ -173,7 +173,7 @@ TEST(ApplyDictionary, EntriesApplyInOrder) {
 }
 
 TEST(CountMatches, WholeWordsOverAllCues) {
-  const Cues cues = {cue(0, 1000, u"Ai hai ai"_qs), cue(1000, 2000, u"AI?"_qs)};
+  const Segments cues = {cue(0, 1000, u"Ai hai ai"_qs), cue(1000, 2000, u"AI?"_qs)};
   EXPECT_EQ(countMatches(cues, u"ai"_qs), 3);
   EXPECT_EQ(countMatches(cues, u" "_qs), 0);
   EXPECT_EQ(countMatches(cues, u"ha"_qs), 0);

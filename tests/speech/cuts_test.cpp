@@ -29,10 +29,10 @@ TEST(NormalizeCuts, ClampSortJoinDrop) {
 }
 
 TEST(FindSilences, GapsAndEdges) {
-  const Cues twoWords = {word(0, 1000, u"a"_qs), word(2000, 3000, u"b"_qs)};
+  const Segments twoWords = {word(0, 1000, u"a"_qs), word(2000, 3000, u"b"_qs)};
   const struct {
     const char* name;
-    Cues items;
+    Segments items;
     qint64 duration;
     bool edges;
     qint64 minimum;
@@ -77,10 +77,10 @@ TEST(CutMapping, SourceToOutputTime) {
 }
 
 TEST(CutMapping, SegmentsInsideACutDisappear) {
-  const Cues cues = {cue(0, 900, u"a"_qs, {u"a"_qs}, u"A"_qs), cue(1100, 1900, u"b"_qs),
+  const Segments cues = {cue(0, 900, u"a"_qs, {u"a"_qs}, u"A"_qs), cue(1100, 1900, u"b"_qs),
                      cue(1500, 2500, u"c"_qs)};
   EXPECT_EQ(mapSegments(cues, {{1000, 2000}}),
-            (Cues{cue(0, 900, u"a"_qs, {u"a"_qs}, u"A"_qs), cue(1000, 1500, u"c"_qs)}));
+            (Segments{cue(0, 900, u"a"_qs, {u"a"_qs}, u"A"_qs), cue(1000, 1500, u"c"_qs)}));
   EXPECT_EQ(mapSegments(cues, {}), cues);
 }
 
@@ -88,6 +88,13 @@ TEST(KeptRanges, GapsBetweenCuts) {
   EXPECT_EQ(keptRanges({}, 5000), (QList<KeptRange>{{0, 5000}}));
   EXPECT_EQ(keptRanges({{0, 1000}}, 5000), (QList<KeptRange>{{1000, 5000}}));
   EXPECT_EQ(keptRanges({{1000, 2000}, {4000, 5000}}, 5000), (QList<KeptRange>{{0, 1000}, {2000, 4000}}));
+}
+
+TEST(CutMapping, ProjectOutputLength) {
+  Project project(u"p"_qs, u"/tmp"_qs, currentTimestamp(), u"vi"_qs);
+  project.durationMs = 10000;
+  project.cuts = {{1000, 2000}, {3000, 3500}};
+  EXPECT_EQ(project.outputMs(), 8500);
 }
 
 }  // namespace

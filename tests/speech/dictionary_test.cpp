@@ -45,7 +45,7 @@ TEST_F(DictionaryTest, AddStoresTrimmedLowerCaseKeysCompactly) {
 
 TEST_F(DictionaryTest, EntriesCorrectEveryCapitalisation) {
   dictionary.add(u" Sai Gon "_qs, u"Sài Gòn"_qs);
-  const Cues cues = {cue(0, 1000, u"Sai Gon, SAI GON, sai gon"_qs)};
+  const Segments cues = {cue(0, 1000, u"Sai Gon, SAI GON, sai gon"_qs)};
   EXPECT_EQ(applyDictionary(cues, dictionary.load())[0].text, u"Sài Gòn, Sài Gòn, Sài Gòn"_qs);
 }
 
@@ -66,7 +66,7 @@ TEST_F(DictionaryTest, DamagedFileReadsEmptyAndIsOverwrittenByTheNextAdd) {
 TEST_F(DictionaryTest, WrongShapesFail) {
   for (const QByteArray& bytes : {QByteArray("[1, 2]"), QByteArray(R"({"ai": 1})")}) {
     writeFile(bytes);
-    EXPECT_THROW(dictionary.load(), std::runtime_error) << bytes.toStdString();
+    EXPECT_THROW(dictionary.load(), JsonTypeError) << bytes.toStdString();
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(DictionaryTest, FailedSaveKeepsTheOldFile) {
   dictionary.add(u"ai"_qs, u"AI"_qs);
   // A folder where the temporary file should go makes the write fail.
   ASSERT_TRUE(QDir().mkdir(dictionary.path() + u".tmp"_qs));
-  EXPECT_THROW(dictionary.add(u"x"_qs, u"y"_qs), std::runtime_error);
+  EXPECT_THROW(dictionary.add(u"x"_qs, u"y"_qs), std::system_error);
   EXPECT_EQ(readFile(), QByteArray(R"({"ai":"AI"})"));
 }
 

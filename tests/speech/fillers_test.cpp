@@ -32,18 +32,18 @@ TEST(StripFillers, RepairsSentences) {
 }
 
 TEST(RemoveFillers, DropsEmptiedCuesAndKeepsTheRest) {
-  const Cues cues = {cue(0, 1000, u"Ừm, xin chào"_qs, {u"chào"_qs}, u"Hi"_qs), cue(1000, 1500, u"ờ"_qs),
+  const Segments cues = {cue(0, 1000, u"Ừm, xin chào"_qs, {u"chào"_qs}, u"Hi"_qs), cue(1000, 1500, u"ờ"_qs),
                      cue(1500, 3000, u"bạn khỏe không"_qs)};
-  const Cues out = removeFillers(cues);
-  EXPECT_EQ(out, (Cues{cue(0, 1000, u"Xin chào"_qs, {u"chào"_qs}, u"Hi"_qs), cues[2]}));
+  const Segments out = removeFillers(cues);
+  EXPECT_EQ(out, (Segments{cue(0, 1000, u"Xin chào"_qs, {u"chào"_qs}, u"Hi"_qs), cues[2]}));
   EXPECT_EQ(out[1].text.constData(), cues[2].text.constData());
-  EXPECT_EQ(removeFillers({cues[2]}), Cues{cues[2]});
+  EXPECT_EQ(removeFillers({cues[2]}), Segments{cues[2]});
 }
 
 TEST(FillerCutsAndCounts, FromWordsAndCues) {
-  const Cues words = {word(0, 300, u"ừm"_qs), word(300, 800, u"xin"_qs), word(800, 1000, u"Uh,"_qs)};
+  const Segments words = {word(0, 300, u"ừm"_qs), word(300, 800, u"xin"_qs), word(800, 1000, u"Uh,"_qs)};
   EXPECT_EQ(fillerCuts(words), (Cuts{{0, 300}, {800, 1000}}));
-  const Cues cues = {cue(0, 1000, u"ờ xin, Ừm chào"_qs), cue(1000, 2000, u"ừm… uh ờ"_qs)};
+  const Segments cues = {cue(0, 1000, u"ờ xin, Ừm chào"_qs), cue(1000, 2000, u"ừm… uh ờ"_qs)};
   // ờ and ừm are equally frequent: they keep the order in which they were first met
   const QList<std::pair<QString, int>> firstMet = {{u"ờ"_qs, 2}, {u"ừm"_qs, 2}, {u"uh"_qs, 1}};
   EXPECT_EQ(countFillers(cues), firstMet);

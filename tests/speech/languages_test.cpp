@@ -34,11 +34,11 @@ TEST(Languages, CanTranslate) {
 }
 
 TEST(AttachTranslations, OverlapThenNearest) {
-  const Cues cues = {cue(0, 1000, u"một"_qs, {u"một"_qs}, u"old"_qs), cue(2000, 3000, u"hai"_qs),
+  const Segments cues = {cue(0, 1000, u"một"_qs, {u"một"_qs}, u"old"_qs), cue(2000, 3000, u"hai"_qs),
                      cue(4000, 5000, u"ba"_qs, {}, u"stale"_qs)};
   const struct {
     const char* name;
-    Cues translated;
+    Segments translated;
     QList<std::optional<QString>> expected;
   } cases[] = {
       {"two segments overlapping one cue most join in order",
@@ -52,7 +52,7 @@ TEST(AttachTranslations, OverlapThenNearest) {
       {"blank text is ignored", {cue(0, 1000, u"   "_qs)}, {std::nullopt, std::nullopt, std::nullopt}},
   };
   for (const auto& c : cases) {
-    const Cues out = attachTranslations(cues, c.translated);
+    const Segments out = attachTranslations(cues, c.translated);
     ASSERT_EQ(out.size(), cues.size()) << c.name;
     for (qsizetype i = 0; i < cues.size(); ++i) {
       EXPECT_EQ(out[i].translation, c.expected[i]) << c.name << " cue " << i;

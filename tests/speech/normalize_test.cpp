@@ -8,8 +8,8 @@ namespace {
 
 struct NormalizeCase {
   const char* name;
-  Cues raw;
-  Cues expected;
+  Segments raw;
+  Segments expected;
 };
 
 const QString kLong50 = textOfLength(50);
@@ -75,12 +75,12 @@ TEST(NormalizeSegments, CleansRawSegments) {
 }
 
 TEST(NormalizeSegments, ResultNeverOverlapsAndKeepsMinimumLengths) {
-  Cues raw;
+  Segments raw;
   for (int i = 0; i < 200; ++i) {
     const int start = (i * 7919) % 60000;
     raw.append(cue(start, start + 100 + (i * 37) % 1500, QString::number(i)));
   }
-  const Cues cues = normalizeSegments(raw);
+  const Segments cues = normalizeSegments(raw);
   ASSERT_FALSE(cues.isEmpty());
   for (qsizetype i = 0; i < cues.size(); ++i) {
     EXPECT_LT(cues[i].startMs, cues[i].endMs);

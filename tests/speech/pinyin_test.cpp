@@ -1,5 +1,7 @@
 #include "speech/pinyin.h"
 
+#include "core/project.h"
+
 #include "cue_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,13 @@ TEST(Pinyin, LinesReadLikeLatinSentences) {
     EXPECT_EQ(toPinyin(c.in), c.out) << c.in.toStdString();
     EXPECT_EQ(toPinyin(c.in), c.out) << "cached " << c.in.toStdString();
   }
+}
+
+TEST(Pinyin, ProjectCorrectionsWin) {
+  Project project(u"p"_qs, u"/tmp"_qs, currentTimestamp(), u"zh"_qs);
+  project.pinyinFixes.insert(u"你好"_qs, u"ní hǎo"_qs);
+  EXPECT_EQ(project.pinyinOf(u"你好"_qs), u"ní hǎo"_qs);
+  EXPECT_EQ(project.pinyinOf(u"你好。"_qs), u"nǐ hǎo."_qs);
 }
 
 }  // namespace

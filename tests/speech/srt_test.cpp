@@ -1,5 +1,6 @@
 #include "speech/srt.h"
 
+#include "core/project.h"
 #include "speech/cuts.h"
 #include "cue_fixtures.h"
 
@@ -33,7 +34,7 @@ TEST(ToSrt, Lines) {
   const Segment latin = cue(1000, 2000, u"Xin chào"_qs, {}, u""_qs);
   const struct {
     const char* name;
-    Cues cues;
+    Segments cues;
     bool bilingual;
     PinyinFunction pinyin;
     QString srt;
@@ -54,14 +55,24 @@ TEST(ToSrt, Lines) {
 
 // A Vietnamese project with two cuts: the second cue loses the time of the first cut, one cue
 // lies wholly inside the second cut and disappears, the later ones move back by both.
-const Cues kProjectCues = {
-    cue(0, 2000, u"Xin chào các bạn,"_qs, {}, u"Hello everyone,"_qs),
-    cue(2500, 4000, u"hôm nay trời đẹp quá"_qs, {u"đẹp"_qs}),
-    cue(5000, 6000, u"ừm"_qs),
-    cue(7000, 9500, u"chúng ta cùng học tiếng Việt."_qs, {}, u"let's learn Vietnamese."_qs),
-    cue(3727542, 3729000, u"Tạm biệt!"_qs),
-};
-const Cuts kProjectCuts = {{1000, 1500}, {4500, 6500}};
+Project vietnameseProject() {
+  Project project(u"p1"_qs, QDir::tempPath(), currentTimestamp(), u"vi"_qs);
+  project.durationMs = 3730000;
+  project.segments = {
+      cue(0, 2000, u"Xin chào các bạn,"_qs, {}, u"Hello everyone,"_qs),
+      cue(2500, 4000, u"hôm nay trời đẹp quá"_qs, {u"đẹp"_qs}),
+      cue(5000, 6000, u"ừm"_qs),
+      cue(7000, 9500, u"chúng ta cùng học tiếng Việt."_qs, {}, u"let's learn Vietnamese."_qs),
+      cue(3727542, 3729000, u"Tạm biệt!"_qs),
+  };
+  project.cuts = {{1000, 1500}, {4500, 6500}};
+  project.style.bilingual = true;
+  return project;
+}
+
+QString exportedSrt(const Project& project) {
+  return toSrt(mapSegments(project.segments, project.cuts), project.style.bilingual);
+}
 
 const QByteArray kGolden =
     "1\r\n00:00:00,000 --> 00:00:01,500\r\nXin chào các bạn,\r\nHello everyone,\r\n\r\n"
@@ -70,8 +81,7 @@ const QByteArray kGolden =
     "4\r\n01:02:05,042 --> 01:02:06,500\r\nTạm biệt!\r\n\r\n";
 
 TEST(ToSrt, VietnameseProjectWithCutsIsByteExact) {
-  const QString srt = toSrt(mapSegments(kProjectCues, kProjectCuts), true);
-  EXPECT_EQ(srt.toUtf8(), kGolden);
+  EXPECT_EQ(exportedSrt(vietnameseProject()).toUtf8(), kGolden);
 }
 
 // The real ffmpeg tool reads the document as a subtitle input and finds every cue with its
@@ -84,7 +94,7 @@ TEST(ToSrt, FfmpegReadsTheExport) {
   const QString input = dir.filePath(u"subtitles.srt"_qs);
   QFile file(input);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(toSrt(mapSegments(kProjectCues, kProjectCuts), true).toUtf8());
+  file.write(exportedSrt(vietnameseProject()).toUtf8());
   file.close();
 
   QProcess ffmpeg;

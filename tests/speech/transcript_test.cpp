@@ -31,7 +31,7 @@ TEST(DisplayWords, SplitsAtAnyRunOfWhiteSpace) {
 struct WordTimesCase {
   const char* name;
   Segment cue;
-  Cues words;
+  Segments words;
   QList<WordTime> expected;
 };
 
@@ -71,7 +71,7 @@ TEST(CueWordTimes, AlignsAndSpreads) {
 }
 
 TEST(CueAt, FindsTheFirstCueHoldingTheTime) {
-  const Cues cues = {cue(0, 1000, u"a"_qs), cue(1000, 2000, u"b"_qs), cue(3000, 4000, u"c"_qs)};
+  const Segments cues = {cue(0, 1000, u"a"_qs), cue(1000, 2000, u"b"_qs), cue(3000, 4000, u"c"_qs)};
   const struct {
     qint64 time;
     int index;
