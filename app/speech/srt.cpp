@@ -2,12 +2,24 @@
 
 #include "speech/pinyin.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kCrlf = QStringLiteral("\r\n");
 
 QString padded(qint64 value, int width) {
   return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+// The lines of a text joined by CRLF. Blank lines are left out: a blank line ends an SRT block,
+// so one inside a cue would cut the cue short for every reader.
+QString blockLines(const QString& text) {
+  if (!text.contains(u'\n') && !text.contains(u'\r')) return text;
+  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+  QStringList lines = text.split(lineBreak);
+  lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+  return lines.join(kCrlf);
 }
 
 }  // namespace
@@ -24,10 +36,10 @@ QString toSrt(const Segments& cues, bool bilingual, const PinyinFunction& pinyin
     const Segment& cue = cues[i];
     out += QString::number(i + 1) + kCrlf;
     out += srtTime(cue.startMs) + QStringLiteral(" --> ") + srtTime(cue.endMs) + kCrlf;
-    out += cue.text;
-    if (pinyin && hasHan(cue.text)) out += kCrlf + pinyin(cue.text);
+    out += blockLines(cue.text);
+    if (pinyin && hasHan(cue.text)) out += kCrlf + blockLines(pinyin(cue.text));
     if (bilingual && cue.translation && !cue.translation->isEmpty()) {
-      out += kCrlf + *cue.translation;
+      out += kCrlf + blockLines(*cue.translation);
     }
     out += kCrlf + kCrlf;
   }

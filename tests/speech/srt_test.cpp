@@ -49,6 +49,9 @@ TEST(ToSrt, Lines) {
       {"no pinyin line without Han, no empty translation line", {chinese, latin}, true, fakePinyin,
        u"1\r\n00:00:00,000 --> 00:00:01,000\r\n你好\r\npy:你好\r\nHello\r\n\r\n"
        u"2\r\n00:00:01,000 --> 00:00:02,000\r\nXin chào\r\n\r\n"_qs},
+      {"line breaks inside a cue become CRLF and blank lines go",
+       {cue(0, 1000, u"dòng một\ndòng hai\r\n \nba"_qs, {}, u"one\rtwo"_qs)}, true, {},
+       u"1\r\n00:00:00,000 --> 00:00:01,000\r\ndòng một\r\ndòng hai\r\nba\r\none\r\ntwo\r\n\r\n"_qs},
   };
   for (const auto& c : cases) EXPECT_EQ(toSrt(c.cues, c.bilingual, c.pinyin), c.srt) << c.name;
 }
