@@ -27,15 +27,13 @@ QString codecName(const QString& mime) {
 
 QString twoDigits(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
-// value / unit rounded half away from zero to `decimals` (0 or 1) places, in integers so that
-// no binary fraction decides a half.
-QString scaled(qint64 value, qint64 unit, int decimals) {
-  const qint64 magnitude = value < 0 ? -value : value;
+// A byte count / unit rounded half away from zero to `decimals` (0 or 1) places, in integers
+// so that no binary fraction decides a half. Byte counts are never negative.
+QString scaled(qint64 bytes, qint64 unit, int decimals) {
   const qint64 step = decimals == 1 ? unit / 10 : unit;
-  const qint64 steps = (magnitude + step / 2) / step;
-  QString digits = decimals == 1 ? QStringLiteral("%1.%2").arg(steps / 10).arg(steps % 10)
-                                 : QString::number(steps);
-  return value < 0 && steps != 0 ? u'-' + digits : digits;
+  const qint64 steps = (std::max<qint64>(bytes, 0) + step / 2) / step;
+  return decimals == 1 ? QStringLiteral("%1.%2").arg(steps / 10).arg(steps % 10)
+                       : QString::number(steps);
 }
 
 void checkPicture(const VideoInfo& info, QList<InputIssue>& issues) {
