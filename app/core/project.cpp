@@ -1,6 +1,8 @@
 #include "core/project.h"
 
 #include "core/atomic_file.h"
+#include "speech/cuts.h"
+#include "speech/pinyin.h"
 
 #include <QDir>
 
@@ -19,6 +21,13 @@ QString Project::title() const {
 QString Project::thumbPath() const { return QDir(dir).filePath("thumb.jpg"); }
 
 QString Project::filePath() const { return QDir(dir).filePath("project.json"); }
+
+qint64 Project::outputMs() const { return durationMs - cutTotalMs(cuts); }
+
+QString Project::pinyinOf(const QString &text) const {
+  const auto fix = pinyinFixes.constFind(text);
+  return fix != pinyinFixes.cend() ? *fix : toPinyin(text);
+}
 
 namespace {
 

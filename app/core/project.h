@@ -56,6 +56,11 @@ class Project {
   QString thumbPath() const;
   // "project.json" in `dir`.
   QString filePath() const;
+  // Length of the exported video: the source less its cuts.
+  qint64 outputMs() const;
+  // The user's correction of the pinyin line of a cue text when there is one, else its
+  // conversion.
+  QString pinyinOf(const QString &text) const;
 
   // The object of "project.json", keys in the file's order.
   Json toJson() const;
