@@ -54,6 +54,10 @@ class Project {
   QString title() const;
   bool transcribed() const { return !segments.isEmpty(); }
   QString thumbPath() const;
+  // True when `frame` gives the output another shape than the source's.
+  bool reframed() const { return reframes(width, height, frame); }
+  // The size of the exported video: the framed size when reframed, else the source's.
+  QSize outFrame() const { return reframed() ? frameSize(width, height, frame) : QSize(width, height); }
   // "project.json" in `dir`.
   QString filePath() const;
   // Length of the exported video: the source less its cuts.

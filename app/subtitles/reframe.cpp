@@ -1,6 +1,8 @@
 #include "subtitles/reframe.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 const QList<FrameOption> kFrames{
     {"source", QString::fromUtf8("Gốc"), std::nullopt},
@@ -46,3 +48,19 @@ FrameFill fillNamed(const QString &name) {
     if (name == QLatin1String(entry.name)) return entry.fill;
   return FrameFill::blur;
 }
+
+bool reframes(int width, int height, const QString &frame) {
+  const std::optional<double> ratio = ratioOf(frame);
+  if (!ratio || height <= 0) return false;
+  return std::abs(double(width) / height - *ratio) > 0.01;
+}
+
+QSize frameSize(int width, int height, const QString &frame) {
+  const std::optional<double> ratio = ratioOf(frame);
+  if (!ratio || width < 1 || height < 1) return {width, height};
+  const double shortSide = std::min(width, height);
+  if (*ratio >= 1) return {even(*ratio * shortSide), even(shortSide)};
+  return {even(shortSide), even(shortSide / *ratio)};
+}
+
+int even(double x) { return std::max(2, 2 * int(std::round(x / 2))); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -25,3 +26,15 @@ QString fillName(FrameFill fill);
 QString fillLabel(FrameFill fill);
 // The fill called `name`; blur for any other name.
 FrameFill fillNamed(const QString &name);
+
+// True when the frame has a ratio, the source has a height, and the source's shape differs
+// from the ratio by more than 0.01.
+bool reframes(int width, int height, const QString &frame);
+
+// The output size in pixels: the source's shorter side kept, the other side from the
+// frame's ratio, both even; the source's size when the frame has no ratio or the source
+// has no size.
+QSize frameSize(int width, int height, const QString &frame);
+
+// 2 × (x / 2 rounded half away from zero), at least 2.
+int even(double x);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QGlyphRun>
+#include <QList>
+#include <QPainter>
+#include <QPen>
+
+// Strokes the contours of every glyph of `runs`, drawn at `offset`, with `pen` (the
+// subtitle outline: round joins, centred on the contours).
+//
+// Antialiased stroking of glyph contours is the costliest step of drawing a subtitle, and
+// an export draws the same letters again and again, so each glyph's stroke is kept as a
+// small image per (font, glyph, pen, quarter-pixel position) and reused. Under a painter
+// that scales or rotates, the contours are stroked directly.
+void strokeGlyphOutlines(QPainter& painter, const QList<QGlyphRun>& runs, QPointF offset, const QPen& pen);
