@@ -1,0 +1,44 @@
+// The text decoder: token and position embeddings, causal self-attention
+// with a key/value cache, cross-attention over the encoder output, and the
+// logits over the vocabulary (tied to the token embedding).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace mvw {
+
+struct Model;
+class ThreadPool;
+
+// Cross-attention keys and values of one encoder window, for every decoder
+// layer; computed once and shared by all sequences decoded on that window.
+struct CrossCache {
+    int64_t n_ctx = 0;
+    std::vector<std::vector<float>> k;   // per layer [n_ctx][state], pre-scaled
+    std::vector<std::vector<float>> vt;  // per layer [state][n_ctx]
+};
+
+CrossCache compute_cross_cache(const Model& model, const std::vector<float>& encoder_out, ThreadPool& pool);
+
+// Self-attention cache of one decoded sequence.
+class DecoderSequence {
+public:
+    explicit DecoderSequence(const Model& model);
+
+    int n_past() const { return n_past_; }
+    void reset() { n_past_ = 0; }
+
+    // Feeds `tokens` at positions n_past .. n_past + n - 1 and returns the
+    // logits of the last `n_logits` positions, [n_logits][n_vocab].
+    std::vector<float> feed(const std::vector<int32_t>& tokens, const CrossCache& cross, ThreadPool& pool,
+                            int n_logits = 1);
+
+private:
+    const Model& model_;
+    int n_past_ = 0;
+    std::vector<std::vector<float>> k_;   // per layer [n_text_ctx][state], pre-scaled
+    std::vector<std::vector<float>> vt_;  // per layer [state][n_text_ctx]
+};
+
+}  // namespace mvw

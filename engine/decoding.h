@@ -1,0 +1,73 @@
+// Transcription of a whole input: language detection, window-by-window
+// decoding with the timestamp rules, temperature fallback, segments cut at
+// timestamp pairs, token times, segment wrapping and word grouping.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace mvw {
+
+struct Model;
+class ThreadPool;
+
+// Thrown when the caller's cancel flag was seen set.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("cancelled") {}
+};
+
+struct TranscribeOptions {
+    std::string language = "vi";  // a code or name, or "auto"
+    bool translate = false;
+    int max_len = 0;              // longest segment in characters, 0 = no limit
+    bool temperature_fallback = true;
+    std::string vad_model;        // Silero VAD file, empty for none
+    volatile int32_t* progress = nullptr;
+    const volatile int32_t* cancel = nullptr;
+};
+
+// Times are in centiseconds of the input audio.
+struct TokenData {
+    int32_t id = 0;
+    int32_t tid = 0;  // most probable timestamp at this step
+    float p = 0, plog = 0, pt = 0, ptsum = 0;
+    int64_t t0 = -1, t1 = -1;
+    float vlen = 0;
+};
+
+struct Segment {
+    int64_t t0 = 0, t1 = 0;
+    std::string text;  // raw bytes of the text tokens
+    std::vector<TokenData> tokens;
+};
+
+struct Word {
+    int64_t t0 = 0, t1 = 0;
+    std::string text;
+};
+
+struct Transcript {
+    std::vector<Segment> segments;
+    std::string language;                      // used or detected; empty if none
+    std::map<std::string, float> language_probs;  // when detected
+};
+
+class Transcriber {
+public:
+    Transcriber(const Model& model, ThreadPool& pool);
+    Transcript run(const float* samples, int64_t n_samples, const TranscribeOptions& options);
+
+private:
+    const Model& model_;
+    ThreadPool& pool_;
+};
+
+// Words of a transcript: a word starts at every text token whose bytes begin
+// with a space and at the first text token of a segment.
+std::vector<Word> group_words(const Transcript& t, const Model& model);
+
+}  // namespace mvw

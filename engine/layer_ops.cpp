@@ -1,0 +1,96 @@
+#include "layer_ops.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "quant_kernels.h"
+
+namespace mvw {
+
+void layer_norm(const float* x, int64_t rows, int64_t n, const std::vector<float>& w, const std::vector<float>& b,
+                float* out) {
+    constexpr float kEps = 1e-5f;
+    for (int64_t r = 0; r < rows; ++r) {
+        const float* xr = x + r * n;
+        float* yr = out + r * n;
+        double sum = 0.0;
+        for (int64_t i = 0; i < n; ++i) sum += xr[i];
+        const float mean = static_cast<float>(sum / n);
+        double sum2 = 0.0;
+        for (int64_t i = 0; i < n; ++i) {
+            const float d = xr[i] - mean;
+            yr[i] = d;
+            sum2 += static_cast<double>(d * d);
+        }
+        const float scale = 1.0f / std::sqrt(static_cast<float>(sum2 / n) + kEps);
+        for (int64_t i = 0; i < n; ++i) {
+            const float y = yr[i] * scale;
+            const float yw = y * w[i];
+            yr[i] = yw + b[i];
+        }
+    }
+}
+
+namespace {
+
+const std::vector<uint16_t>& gelu_table() {
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> t(65536);
+        constexpr float kSqrt2OverPi = 0.79788456080286535587989211986876f;
+        constexpr float kCoef = 0.044715f;
+        for (uint32_t i = 0; i < 65536; ++i) {
+            const float x = f16_to_f32(static_cast<uint16_t>(i));
+            const float g = 0.5f * x * (1.0f + std::tanh(kSqrt2OverPi * x * (1.0f + kCoef * x * x)));
+            t[i] = f32_to_f16(g);
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void gelu_inplace(float* x, int64_t n) {
+    const std::vector<uint16_t>& table = gelu_table();
+    for (int64_t i = 0; i < n; ++i) {
+        const float v = x[i];
+        if (v <= -10.0f)
+            x[i] = 0.0f;
+        else if (v < 10.0f)
+            x[i] = f16_to_f32(table[f32_to_f16(v)]);
+    }
+}
+
+void softmax_rows(float* x, int64_t rows, int64_t n, float scale) {
+    for (int64_t r = 0; r < rows; ++r) {
+        float* xr = x + r * n;
+        float mx = -INFINITY;
+        for (int64_t i = 0; i < n; ++i) {
+            xr[i] *= scale;
+            mx = std::max(mx, xr[i]);
+        }
+        double sum = 0.0;
+        for (int64_t i = 0; i < n; ++i) {
+            const float e = xr[i] == -INFINITY ? 0.0f : std::exp(xr[i] - mx);
+            xr[i] = e;
+            sum += e;
+        }
+        const float inv = static_cast<float>(1.0 / sum);
+        for (int64_t i = 0; i < n; ++i) xr[i] *= inv;
+    }
+}
+
+void add_rows(float* x, int64_t rows, int64_t n, const float* v) {
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t i = 0; i < n; ++i) x[r * n + i] += v[i];
+}
+
+void transpose(const float* src, int64_t rows, int64_t cols, int64_t lds, float* dst, int64_t ldd) {
+    constexpr int64_t kTile = 32;
+    for (int64_t r0 = 0; r0 < rows; r0 += kTile)
+        for (int64_t c0 = 0; c0 < cols; c0 += kTile)
+            for (int64_t r = r0; r < std::min(rows, r0 + kTile); ++r)
+                for (int64_t c = c0; c < std::min(cols, c0 + kTile); ++c) dst[c * ldd + r] = src[r * lds + c];
+}
+
+}  // namespace mvw

@@ -1,0 +1,558 @@
+#include "quant_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "thread_pool.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define MVW_X86 1
+#endif
+
+namespace mvw {
+
+// ---------------------------------------------------------------- types
+
+bool is_supported_type(int32_t id) {
+    switch (id) {
+        case 0: case 1: case 2: case 3: case 6: case 7: case 8: return true;
+        default: return false;
+    }
+}
+
+bool is_quantized(TensorType t) { return t != TensorType::F32 && t != TensorType::F16; }
+
+int block_elements(TensorType t) { return is_quantized(t) ? 32 : 1; }
+
+int block_bytes(TensorType t) {
+    switch (t) {
+        case TensorType::F32: return 4;
+        case TensorType::F16: return 2;
+        case TensorType::Q4_0: return 18;
+        case TensorType::Q4_1: return 20;
+        case TensorType::Q5_0: return 22;
+        case TensorType::Q5_1: return 24;
+        case TensorType::Q8_0: return 34;
+    }
+    return 0;
+}
+
+const char* type_name(TensorType t) {
+    switch (t) {
+        case TensorType::F32: return "f32";
+        case TensorType::F16: return "f16";
+        case TensorType::Q4_0: return "q4_0";
+        case TensorType::Q4_1: return "q4_1";
+        case TensorType::Q5_0: return "q5_0";
+        case TensorType::Q5_1: return "q5_1";
+        case TensorType::Q8_0: return "q8_0";
+    }
+    return "?";
+}
+
+size_t WeightMatrix::row_bytes() const {
+    return static_cast<size_t>(cols / block_elements(type)) * block_bytes(type);
+}
+
+// ---------------------------------------------------------------- half floats
+
+float f16_to_f32(uint16_t h) {
+    const uint32_t sign = static_cast<uint32_t>(h & 0x8000) << 16;
+    const uint32_t exp = (h >> 10) & 0x1f;
+    const uint32_t mant = h & 0x3ff;
+    float value;
+    if (exp == 0) {
+        value = std::ldexp(static_cast<float>(mant), -24);
+    } else if (exp == 31) {
+        value = mant ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    } else {
+        const uint32_t bits = ((exp + 112) << 23) | (mant << 13);
+        std::memcpy(&value, &bits, 4);
+    }
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    bits |= sign;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+uint16_t f32_to_f16(float f) {
+    uint32_t x;
+    std::memcpy(&x, &f, 4);
+    const uint16_t sign = static_cast<uint16_t>((x >> 16) & 0x8000);
+    x &= 0x7fffffff;
+    if (x >= 0x7f800000) return sign | (x > 0x7f800000 ? 0x7e00 : 0x7c00);
+    if (x >= 0x477ff000) return sign | 0x7c00;  // at or beyond the rounding edge of 65504
+    if (x < 0x38800000) {                         // becomes a subnormal half (or zero)
+        if (x < 0x33000000) return sign;
+        const uint32_t mant = (x & 0x7fffff) | 0x800000;
+        const int shift = 126 - static_cast<int>(x >> 23);
+        uint32_t m = mant >> shift;
+        const uint32_t rem = mant & ((1u << shift) - 1);
+        const uint32_t half = 1u << (shift - 1);
+        if (rem > half || (rem == half && (m & 1))) ++m;
+        return static_cast<uint16_t>(sign | m);
+    }
+    uint32_t h = (x >> 13) - (112u << 10);
+    const uint32_t rem = x & 0x1fff;
+    if (rem > 0x1000 || (rem == 0x1000 && (h & 1))) ++h;
+    return static_cast<uint16_t>(sign | h);
+}
+
+namespace {
+
+uint16_t load_u16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+uint32_t load_u32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Layout of one quantised block: where the scale, minimum, high bits and
+// codes live, and what a code's offset is (codes are unsigned; the symmetric
+// types subtract the offset).
+struct BlockLayout {
+    int min_at = -1;   // byte offset of the f16 minimum, -1 if none
+    int qh_at = -1;    // byte offset of the 32 fifth bits, -1 if none
+    int qs_at = 2;     // byte offset of the codes
+    int offset = 0;    // subtracted from every code
+    bool nibbles = true;
+};
+
+BlockLayout layout_of(TensorType t) {
+    switch (t) {
+        case TensorType::Q4_0: return {-1, -1, 2, 8, true};
+        case TensorType::Q4_1: return {2, -1, 4, 0, true};
+        case TensorType::Q5_0: return {-1, 2, 6, 16, true};
+        case TensorType::Q5_1: return {2, 4, 8, 0, true};
+        case TensorType::Q8_0: return {-1, -1, 2, 0, false};
+        default: return {};
+    }
+}
+
+// Signed weight values of one block as integers (code - offset; the byte for Q8_0).
+void block_codes(const BlockLayout& l, const uint8_t* blk, int8_t* out) {
+    if (!l.nibbles) {
+        std::memcpy(out, blk + l.qs_at, 32);
+        return;
+    }
+    const uint8_t* qs = blk + l.qs_at;
+    const uint32_t qh = l.qh_at >= 0 ? load_u32(blk + l.qh_at) : 0;
+    for (int j = 0; j < 16; ++j) {
+        int lo = qs[j] & 0xf, hi = qs[j] >> 4;
+        if (l.qh_at >= 0) {
+            lo |= ((qh >> j) & 1) << 4;
+            hi |= ((qh >> (j + 16)) & 1) << 4;
+        }
+        out[j] = static_cast<int8_t>(lo - l.offset);
+        out[j + 16] = static_cast<int8_t>(hi - l.offset);
+    }
+}
+
+}  // namespace
+
+void dequantize_row(TensorType type, const uint8_t* src, float* dst, int64_t n) {
+    if (type == TensorType::F32) {
+        std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+        return;
+    }
+    if (type == TensorType::F16) {
+        for (int64_t i = 0; i < n; ++i) dst[i] = f16_to_f32(load_u16(src + 2 * i));
+        return;
+    }
+    const BlockLayout l = layout_of(type);
+    const int bb = block_bytes(type);
+    int8_t codes[32];
+    for (int64_t b = 0; b < n / 32; ++b) {
+        const uint8_t* blk = src + b * bb;
+        const float d = f16_to_f32(load_u16(blk));
+        const float m = l.min_at >= 0 ? f16_to_f32(load_u16(blk + l.min_at)) : 0.0f;
+        block_codes(l, blk, codes);
+        for (int j = 0; j < 32; ++j) dst[b * 32 + j] = static_cast<float>(codes[j]) * d + m;
+    }
+}
+
+// ---------------------------------------------------------------- dispatch
+
+namespace {
+
+bool detect_simd() {
+#if MVW_X86
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+const bool g_simd = detect_simd();
+
+}  // namespace
+
+bool simd_kernels_active() { return g_simd; }
+
+// ---------------------------------------------------------------- f32 GEMM
+
+namespace {
+
+constexpr int64_t kF32BlockM = 48;
+constexpr int64_t kF32BlockN = 64;
+
+void f32_tile_scalar(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b,
+                     int64_t ldb, float* c, int64_t ldc) {
+    for (int64_t i = 0; i < m; ++i) {
+        for (int64_t j = 0; j < n; ++j) {
+            float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+            int64_t p = 0;
+            for (; p + 8 <= k; p += 8)
+                for (int l = 0; l < 8; ++l) acc[l] += a[i * lda + p + l] * b[j * ldb + p + l];
+            float sum = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+            for (; p < k; ++p) sum += a[i * lda + p] * b[j * ldb + p];
+            c[i * ldc + j] = sum;
+        }
+    }
+}
+
+#if MVW_X86
+__attribute__((target("avx2,fma"))) inline float hsum256(__m256 v) {
+    __m128 lo = _mm256_castps256_ps128(v);
+    const __m128 hi = _mm256_extractf128_ps(v, 1);
+    lo = _mm_add_ps(lo, hi);
+    lo = _mm_add_ps(lo, _mm_movehl_ps(lo, lo));
+    lo = _mm_add_ss(lo, _mm_movehdup_ps(lo));
+    return _mm_cvtss_f32(lo);
+}
+
+template <int MR, int NR>
+__attribute__((target("avx2,fma"))) void f32_micro(int64_t k, const float* a, int64_t lda,
+                                                  const float* b, int64_t ldb, float* c, int64_t ldc) {
+    __m256 acc[MR][NR];
+    for (int i = 0; i < MR; ++i)
+        for (int j = 0; j < NR; ++j) acc[i][j] = _mm256_setzero_ps();
+    int64_t p = 0;
+    for (; p + 8 <= k; p += 8) {
+        __m256 bv[NR];
+        for (int j = 0; j < NR; ++j) bv[j] = _mm256_loadu_ps(b + j * ldb + p);
+        for (int i = 0; i < MR; ++i) {
+            const __m256 av = _mm256_loadu_ps(a + i * lda + p);
+            for (int j = 0; j < NR; ++j) acc[i][j] = _mm256_fmadd_ps(av, bv[j], acc[i][j]);
+        }
+    }
+    for (int i = 0; i < MR; ++i) {
+        for (int j = 0; j < NR; ++j) {
+            float sum = hsum256(acc[i][j]);
+            for (int64_t q = p; q < k; ++q) sum += a[i * lda + q] * b[j * ldb + q];
+            c[i * ldc + j] = sum;
+        }
+    }
+}
+
+__attribute__((target("avx2,fma"))) void f32_tile_avx2(int64_t m, int64_t n, int64_t k, const float* a,
+                                                       int64_t lda, const float* b, int64_t ldb, float* c,
+                                                       int64_t ldc) {
+    int64_t i = 0;
+    for (; i + 3 <= m; i += 3) {
+        int64_t j = 0;
+        for (; j + 4 <= n; j += 4) f32_micro<3, 4>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc);
+        for (; j < n; ++j) f32_micro<3, 1>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc);
+    }
+    for (; i < m; ++i) {
+        int64_t j = 0;
+        for (; j + 4 <= n; j += 4) f32_micro<1, 4>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc);
+        for (; j < n; ++j) f32_micro<1, 1>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc);
+    }
+}
+#endif
+
+void f32_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
+              float* c, int64_t ldc) {
+#if MVW_X86
+    if (g_simd) return f32_tile_avx2(m, n, k, a, lda, b, ldb, c, ldc);
+#endif
+    f32_tile_scalar(m, n, k, a, lda, b, ldb, c, ldc);
+}
+
+// Runs fn(m0, m1, n0, n1) over a grid of blocks on the pool.
+template <typename Fn>
+void for_each_block(int64_t m, int64_t n, int64_t bm, int64_t bn, ThreadPool& pool, const Fn& fn) {
+    const int64_t nbm = (m + bm - 1) / bm;
+    const int64_t nbn = (n + bn - 1) / bn;
+    pool.run(nbm * nbn, [&](int64_t t) {
+        const int64_t im = t % nbm, in = t / nbm;
+        fn(im * bm, std::min(m, (im + 1) * bm), in * bn, std::min(n, (in + 1) * bn));
+    });
+}
+
+}  // namespace
+
+void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
+                 float* c, int64_t ldc, ThreadPool& pool) {
+    for_each_block(m, n, kF32BlockM, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
+        f32_tile(m1 - m0, n1 - n0, k, a + m0 * lda, lda, b + n0 * ldb, ldb, c + m0 * ldc + n0, ldc);
+    });
+}
+
+// ---------------------------------------------------------------- quantised products
+
+namespace {
+
+constexpr int64_t kQBlockM = 64;
+constexpr int64_t kQBlockN = 32;
+
+// Activations quantised to 8-bit blocks of 32, as the reference engine does
+// before multiplying by quantised weights: d = max|x| / 127 kept as f16,
+// q = round-half-even(x * 127 / max|x|), s = f16(d * sum q).
+struct QuantActivations {
+    int64_t blocks = 0;  // per row
+    std::vector<int8_t> q;
+    std::vector<float> d;
+    std::vector<float> s;
+};
+
+void quantize_activation_row(const float* x, int64_t n, int8_t* q, float* d, float* s) {
+    for (int64_t b = 0; b < n / 32; ++b) {
+        const float* xb = x + b * 32;
+        float amax = 0.0f;
+        for (int j = 0; j < 32; ++j) amax = std::max(amax, std::fabs(xb[j]));
+        const float dd = amax / 127.0f;
+        const float id = amax != 0.0f ? 127.0f / amax : 0.0f;
+        int sum = 0;
+        for (int j = 0; j < 32; ++j) {
+            const int v = static_cast<int>(std::nearbyint(xb[j] * id));
+            q[b * 32 + j] = static_cast<int8_t>(v);
+            sum += v;
+        }
+        d[b] = round_to_f16(dd);
+        s[b] = round_to_f16(dd * static_cast<float>(sum));
+    }
+}
+
+QuantActivations quantize_activations(const float* x, int64_t rows, int64_t cols, ThreadPool& pool) {
+    QuantActivations qa;
+    qa.blocks = cols / 32;
+    qa.q.resize(static_cast<size_t>(rows * cols));
+    qa.d.resize(static_cast<size_t>(rows * qa.blocks));
+    qa.s.resize(static_cast<size_t>(rows * qa.blocks));
+    const int64_t chunk = 16;
+    pool.run((rows + chunk - 1) / chunk, [&](int64_t t) {
+        for (int64_t r = t * chunk; r < std::min(rows, (t + 1) * chunk); ++r)
+            quantize_activation_row(x + r * cols, cols, qa.q.data() + r * cols, qa.d.data() + r * qa.blocks,
+                                    qa.s.data() + r * qa.blocks);
+    });
+    return qa;
+}
+
+// A block of weight rows unpacked for the integer kernel: |w| and w as
+// bytes, the f32 scale and minimum of every block.
+struct PackedWeights {
+    int64_t rows = 0, blocks = 0;
+    std::vector<int8_t> w, aw;
+    std::vector<float> d, m;
+};
+
+void pack_rows_scalar(const WeightMatrix& wm, const BlockLayout& l, int64_t r0, int64_t r1, PackedWeights& p) {
+    const int bb = block_bytes(wm.type);
+    for (int64_t r = r0; r < r1; ++r) {
+        const uint8_t* row = wm.row(r);
+        const int64_t pr = r - r0;
+        for (int64_t b = 0; b < p.blocks; ++b) {
+            const uint8_t* blk = row + b * bb;
+            int8_t* w = p.w.data() + (pr * p.blocks + b) * 32;
+            int8_t* aw = p.aw.data() + (pr * p.blocks + b) * 32;
+            block_codes(l, blk, w);
+            for (int j = 0; j < 32; ++j) aw[j] = static_cast<int8_t>(std::abs(w[j]));
+            p.d[pr * p.blocks + b] = f16_to_f32(load_u16(blk));
+            p.m[pr * p.blocks + b] = l.min_at >= 0 ? f16_to_f32(load_u16(blk + l.min_at)) : 0.0f;
+        }
+    }
+}
+
+void qdot_tile_scalar(const QuantActivations& qa, int64_t x0, int64_t x1, const PackedWeights& p, bool has_min,
+                      float* y, int64_t ldy) {
+    const int64_t nb = p.blocks;
+    for (int64_t i = x0; i < x1; ++i) {
+        for (int64_t r = 0; r < p.rows; ++r) {
+            float acc = 0.0f, corr = 0.0f;
+            for (int64_t b = 0; b < nb; ++b) {
+                const int8_t* xq = qa.q.data() + (i * nb + b) * 32;
+                const int8_t* w = p.w.data() + (r * nb + b) * 32;
+                int isum = 0;
+                for (int j = 0; j < 32; ++j) isum += xq[j] * w[j];
+                acc += static_cast<float>(isum) * (p.d[r * nb + b] * qa.d[i * nb + b]);
+                if (has_min) corr += p.m[r * nb + b] * qa.s[i * nb + b];
+            }
+            y[i * ldy + r] = acc + corr;
+        }
+    }
+}
+
+#if MVW_X86
+__attribute__((target("avx2,fma"))) inline __m256i unpack_nibbles(const uint8_t* qs) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(qs));
+    const __m256i v = _mm256_set_m128i(_mm_srli_epi16(t, 4), t);
+    return _mm256_and_si256(v, _mm256_set1_epi8(0x0f));
+}
+
+// 0xFF in byte j where bit j of the 32-bit word is set.
+__attribute__((target("avx2,fma"))) inline __m256i spread_bits(uint32_t bits) {
+    const __m256i shuffle = _mm256_set_epi64x(0x0303030303030303, 0x0202020202020202, 0x0101010101010101, 0);
+    __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), shuffle);
+    bytes = _mm256_or_si256(bytes, _mm256_set1_epi64x(0x7fbfdfeff7fbfdfe));
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi64x(-1));
+}
+
+__attribute__((target("avx2,fma"))) void pack_rows_avx2(const WeightMatrix& wm, const BlockLayout& l, int64_t r0,
+                                                        int64_t r1, PackedWeights& p) {
+    const int bb = block_bytes(wm.type);
+    const __m256i offset = _mm256_set1_epi8(static_cast<char>(l.offset));
+    for (int64_t r = r0; r < r1; ++r) {
+        const uint8_t* row = wm.row(r);
+        const int64_t pr = r - r0;
+        for (int64_t b = 0; b < p.blocks; ++b) {
+            const uint8_t* blk = row + b * bb;
+            __m256i w;
+            if (!l.nibbles) {
+                w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blk + l.qs_at));
+            } else {
+                w = unpack_nibbles(blk + l.qs_at);
+                if (l.qh_at >= 0)
+                    w = _mm256_or_si256(w, _mm256_and_si256(spread_bits(load_u32(blk + l.qh_at)),
+                                                            _mm256_set1_epi8(0x10)));
+                w = _mm256_sub_epi8(w, offset);
+            }
+            const size_t at = static_cast<size_t>((pr * p.blocks + b) * 32);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.w.data() + at), w);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.aw.data() + at), _mm256_abs_epi8(w));
+            p.d[pr * p.blocks + b] = f16_to_f32(load_u16(blk));
+            p.m[pr * p.blocks + b] = l.min_at >= 0 ? f16_to_f32(load_u16(blk + l.min_at)) : 0.0f;
+        }
+    }
+}
+
+template <int MR, int NR>
+__attribute__((target("avx2,fma"))) void qdot_micro(const QuantActivations& qa, int64_t i0, const PackedWeights& p,
+                                                   int64_t r0, bool has_min, float* y, int64_t ldy) {
+    const int64_t nb = p.blocks;
+    __m256 acc[MR][NR];
+    float corr[MR][NR] = {};
+    for (int i = 0; i < MR; ++i)
+        for (int j = 0; j < NR; ++j) acc[i][j] = _mm256_setzero_ps();
+    const __m256i ones = _mm256_set1_epi16(1);
+    for (int64_t b = 0; b < nb; ++b) {
+        __m256i w[NR], aw[NR];
+        float dw[NR];
+        for (int j = 0; j < NR; ++j) {
+            const size_t at = static_cast<size_t>(((r0 + j) * nb + b) * 32);
+            w[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.w.data() + at));
+            aw[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.aw.data() + at));
+            dw[j] = p.d[(r0 + j) * nb + b];
+        }
+        for (int i = 0; i < MR; ++i) {
+            const int64_t xi = (i0 + i) * nb + b;
+            const __m256i xq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa.q.data() + xi * 32));
+            const float dx = qa.d[xi];
+            for (int j = 0; j < NR; ++j) {
+                const __m256i prod = _mm256_maddubs_epi16(aw[j], _mm256_sign_epi8(xq, w[j]));
+                const __m256 sum = _mm256_cvtepi32_ps(_mm256_madd_epi16(prod, ones));
+                acc[i][j] = _mm256_fmadd_ps(sum, _mm256_set1_ps(dw[j] * dx), acc[i][j]);
+                if (has_min) corr[i][j] += p.m[(r0 + j) * nb + b] * qa.s[xi];
+            }
+        }
+    }
+    for (int i = 0; i < MR; ++i)
+        for (int j = 0; j < NR; ++j) y[(i0 + i) * ldy + r0 + j] = hsum256(acc[i][j]) + corr[i][j];
+}
+
+template <int MR>
+__attribute__((target("avx2,fma"))) void qdot_rows_avx2(const QuantActivations& qa, int64_t i0,
+                                                       const PackedWeights& p, bool has_min, float* y, int64_t ldy) {
+    int64_t r = 0;
+    for (; r + 2 <= p.rows; r += 2) qdot_micro<MR, 2>(qa, i0, p, r, has_min, y, ldy);
+    for (; r < p.rows; ++r) qdot_micro<MR, 1>(qa, i0, p, r, has_min, y, ldy);
+}
+
+__attribute__((target("avx2,fma"))) void qdot_tile_avx2(const QuantActivations& qa, int64_t x0, int64_t x1,
+                                                        const PackedWeights& p, bool has_min, float* y,
+                                                        int64_t ldy) {
+    int64_t i = x0;
+    for (; i + 4 <= x1; i += 4) qdot_rows_avx2<4>(qa, i, p, has_min, y, ldy);
+    for (; i < x1; ++i) qdot_rows_avx2<1>(qa, i, p, has_min, y, ldy);
+}
+#endif
+
+void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float* y, ThreadPool& pool) {
+    const QuantActivations qa = quantize_activations(x, n_x, wm.cols, pool);
+    const BlockLayout l = layout_of(wm.type);
+    const bool has_min = l.min_at >= 0;
+    // Few activation rows (decoding): large weight blocks; many rows: square-ish tiles.
+    const int64_t bm = n_x <= 8 ? n_x : kQBlockM;
+    for_each_block(n_x, wm.rows, bm, kQBlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
+        thread_local PackedWeights p;
+        p.rows = n1 - n0;
+        p.blocks = wm.cols / 32;
+        const size_t n_bytes = static_cast<size_t>(p.rows * wm.cols);
+        if (p.w.size() < n_bytes) {
+            p.w.resize(n_bytes);
+            p.aw.resize(n_bytes);
+        }
+        const size_t n_scales = static_cast<size_t>(p.rows * p.blocks);
+        if (p.d.size() < n_scales) {
+            p.d.resize(n_scales);
+            p.m.resize(n_scales);
+        }
+        float* yb = y + n0;
+#if MVW_X86
+        if (g_simd) {
+            pack_rows_avx2(wm, l, n0, n1, p);
+            qdot_tile_avx2(qa, m0, m1, p, has_min, yb, wm.rows);
+            return;
+        }
+#endif
+        pack_rows_scalar(wm, l, n0, n1, p);
+        qdot_tile_scalar(qa, m0, m1, p, has_min, yb, wm.rows);
+    });
+}
+
+// Float weights: f16 rows meet f16-rounded activations, both exactly
+// representable in f32, so the product runs through the f32 kernel.
+void matmul_float(const WeightMatrix& wm, const float* x, int64_t n_x, float* y, ThreadPool& pool) {
+    if (wm.type == TensorType::F32 && (reinterpret_cast<uintptr_t>(wm.data) % 4) == 0) {
+        gemm_f32_nt(n_x, wm.rows, wm.cols, x, wm.cols, reinterpret_cast<const float*>(wm.data), wm.cols, y,
+                    wm.rows, pool);
+        return;
+    }
+    std::vector<float> xr(static_cast<size_t>(n_x * wm.cols));
+    for (size_t i = 0; i < xr.size(); ++i) xr[i] = wm.type == TensorType::F16 ? round_to_f16(x[i]) : x[i];
+    const int64_t bm = n_x <= 8 ? n_x : kF32BlockM;
+    for_each_block(n_x, wm.rows, bm, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
+        thread_local std::vector<float> wf;
+        wf.resize(static_cast<size_t>((n1 - n0) * wm.cols));
+        for (int64_t r = n0; r < n1; ++r) dequantize_row(wm.type, wm.row(r), wf.data() + (r - n0) * wm.cols, wm.cols);
+        f32_tile(m1 - m0, n1 - n0, wm.cols, xr.data() + m0 * wm.cols, wm.cols, wf.data(), wm.cols,
+                 y + m0 * wm.rows + n0, wm.rows);
+    });
+}
+
+}  // namespace
+
+void matmul(const WeightMatrix& w, const float* x, int64_t n_x, float* y, const float* bias, ThreadPool& pool) {
+    if (n_x <= 0) return;
+    if (is_quantized(w.type))
+        matmul_quantized(w, x, n_x, y, pool);
+    else
+        matmul_float(w, x, n_x, y, pool);
+    if (bias) {
+        for (int64_t r = 0; r < n_x; ++r)
+            for (int64_t o = 0; o < w.rows; ++o) y[r * w.rows + o] += bias[o];
+    }
+}
+
+}  // namespace mvw

@@ -1,0 +1,47 @@
+// A small pool of persistent worker threads for the engine's matrix work.
+// The calling thread takes part in every run, so a pool of n threads starts
+// n - 1 workers. Runs are short and frequent (one per matrix product during
+// decoding), so workers spin briefly before sleeping.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mvw {
+
+class ThreadPool {
+public:
+    explicit ThreadPool(int n_threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    int size() const { return n_threads_; }
+
+    // Calls task(i) for every i in [0, n_tasks), spread over all threads;
+    // returns when every call has finished.
+    void run(int64_t n_tasks, const std::function<void(int64_t)>& task);
+
+private:
+    void worker_loop();
+    void drain();
+
+    int n_threads_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<uint64_t> generation_{0};
+    std::atomic<int64_t> next_task_{0};
+    std::atomic<int64_t> done_tasks_{0};
+    std::atomic<int> finished_workers_{0};
+    int64_t n_tasks_ = 0;
+    const std::function<void(int64_t)>* task_ = nullptr;
+    bool stopping_ = false;
+};
+
+}  // namespace mvw
