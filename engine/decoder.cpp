@@ -1,6 +1,8 @@
 #include "decoder.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "layer_ops.h"
@@ -25,13 +27,13 @@ void attend(const float* q, int64_t n, const float* k, const float* vt, int64_t 
     const int64_t dh = s / n_head;
     std::vector<float> scores(static_cast<size_t>(n * n_kv));
     for (int64_t h = 0; h < n_head; ++h) {
-        gemm_f32_nt(n, n_kv, dh, q + h * dh, s, k + h * dh, s, scores.data(), n_kv, pool);
+        gemm_f32_nt(n, n_kv, dh, q + h * dh, s, k + h * dh, s, scores.data(), n_kv, pool, Operands::F32);
         for (int64_t i = 0; i < n; ++i) {
             float* row = scores.data() + i * n_kv;
             for (int64_t j = n_keys(i); j < n_kv; ++j) row[j] = -INFINITY;
             softmax_rows(row, 1, n_kv, 1.0f);
         }
-        gemm_f32_nt(n, dh, n_kv, scores.data(), n_kv, vt + h * dh * ldv, ldv, out + h * dh, s, pool);
+        gemm_f32_nt(n, dh, n_kv, scores.data(), n_kv, vt + h * dh * ldv, ldv, out + h * dh, s, pool, Operands::F32);
     }
 }
 
@@ -56,10 +58,17 @@ CrossCache compute_cross_cache(const Model& model, const std::vector<float>& enc
     return cc;
 }
 
+void DecoderSequence::FreeDeleter::operator()(float* p) const { std::free(p); }
+
 DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
     const size_t cells = static_cast<size_t>(model.hp.n_text_ctx) * model.hp.n_text_state;
-    k_.assign(model.decoder.size(), std::vector<float>(cells));
-    vt_.assign(model.decoder.size(), std::vector<float>(cells));
+    for (size_t l = 0; l < model.decoder.size(); ++l) {
+        for (auto* cache : {&k_, &vt_}) {
+            float* p = static_cast<float*>(std::calloc(cells, sizeof(float)));
+            if (!p) throw std::bad_alloc();
+            cache->emplace_back(p);
+        }
+    }
 }
 
 std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, const CrossCache& cross,
@@ -93,7 +102,10 @@ std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, con
         for (int64_t i = 0; i < n; ++i)
             for (int64_t c = 0; c < s; ++c) vt_[l][c * ctx + n_past_ + i] = kv[i * s + c];
         const int64_t n_kv = n_past_ + n;
-        attend(q.data(), n, k_[l].data(), vt_[l].data(), ctx, n_kv, s, hp.n_text_head,
+        // The reference engine attends over a cache view of 256 cells (or the whole
+        // cache beyond that); the masked cells add exact zeros but fix the summation order.
+        const int64_t n_view = n_kv <= 256 ? std::min<int64_t>(256, ctx) : ctx;
+        attend(q.data(), n, k_[l].get(), vt_[l].get(), ctx, n_view, s, hp.n_text_head,
                [&](int64_t i) { return n_past_ + i + 1; }, att.data(), pool);
         matmul(blk.attn.out.w, att.data(), n, delta.data(), blk.attn.out.b.data(), pool);
         for (size_t i = 0; i < x.size(); ++i) x[i] += delta[i];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace mvw {
@@ -35,10 +36,17 @@ public:
                             int n_logits = 1);
 
 private:
+    struct FreeDeleter {
+        void operator()(float* p) const;
+    };
+    // Zero-filled on allocation without touching the pages, so a cache costs
+    // memory only for the positions a sequence reaches.
+    using Cells = std::unique_ptr<float[], FreeDeleter>;
+
     const Model& model_;
     int n_past_ = 0;
-    std::vector<std::vector<float>> k_;   // per layer [n_text_ctx][state], pre-scaled
-    std::vector<std::vector<float>> vt_;  // per layer [state][n_text_ctx]
+    std::vector<Cells> k_;   // per layer [n_text_ctx][state], pre-scaled
+    std::vector<Cells> vt_;  // per layer [state][n_text_ctx]
 };
 
 }  // namespace mvw

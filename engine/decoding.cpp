@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 #include "decoder.h"
 #include "encoder.h"
@@ -10,7 +11,7 @@
 #include "model_file.h"
 #include "thread_pool.h"
 #include "tokenizer.h"
-#include "vad_timeline.h"
+#include "vad.h"
 
 namespace mvw {
 
@@ -298,12 +299,16 @@ void token_times(Segment& seg, TimingState& ts, const Tokenizer& tok, const std:
         }
     }
 
-    // Move the edges of text tokens to where the signal's energy crosses half its local mean.
+    // Move the edges of text tokens to where the signal's energy crosses half
+    // its local mean. Like the reference engine, the envelope is read at the
+    // time relative to the segment's start (the reference's transcripts depend
+    // on it through the segment wrapping).
+    const int64_t base = seg.t0;
     const int64_t hw = kSampleRate / 8;
     for (int j = 0; j < n; ++j) {
         if (tokens[j].id >= tok.eot()) continue;
-        int64_t s0 = cs_to_sample(tokens[j].t0, n_samples);
-        int64_t s1 = cs_to_sample(tokens[j].t1, n_samples);
+        int64_t s0 = cs_to_sample(tokens[j].t0 - base, n_samples);
+        int64_t s1 = cs_to_sample(tokens[j].t1 - base, n_samples);
         const int64_t ss0 = std::max<int64_t>(s0 - hw, 0), ss1 = std::min<int64_t>(s1 + hw, n_samples);
         float sum = 0.0f;
         for (int64_t k = ss0; k < ss1; ++k) sum += energy[k];
@@ -312,26 +317,26 @@ void token_times(Segment& seg, TimingState& ts, const Tokenizer& tok, const std:
             int64_t k = s0;
             if (energy[k] > thold && j > 0) {
                 while (k > 0 && energy[k] > thold) --k;
-                tokens[j].t0 = sample_to_cs(k);
+                tokens[j].t0 = sample_to_cs(k) + base;
                 if (tokens[j].t0 < tokens[j - 1].t1) tokens[j].t0 = tokens[j - 1].t1;
                 else s0 = k;
             } else {
                 while (energy[k] < thold && k < s1) ++k;
                 s0 = k;
-                tokens[j].t0 = sample_to_cs(k);
+                tokens[j].t0 = sample_to_cs(k) + base;
             }
         }
         {
             int64_t k = s1;
             if (energy[k] > thold) {
                 while (k < n_samples - 1 && energy[k] > thold) ++k;
-                tokens[j].t1 = sample_to_cs(k);
+                tokens[j].t1 = sample_to_cs(k) + base;
                 if (j < n - 1 && tokens[j].t1 > tokens[j + 1].t0) tokens[j].t1 = tokens[j + 1].t0;
                 else s1 = k;
             } else {
                 while (energy[k] < thold && k > s0) --k;
                 s1 = k;
-                tokens[j].t1 = sample_to_cs(k);
+                tokens[j].t1 = sample_to_cs(k) + base;
             }
         }
     }
@@ -459,20 +464,23 @@ int Run::detect_language(Transcript& t) {
 
 void Run::decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature,
                              int seek, int seek_end, std::vector<StepState>& decoders, float& no_speech_prob) {
-    DecoderSequence first(model_);
-    std::vector<float> logits = first.feed(prompt, cross, pool_);
-    check_cancel(o_);
+    const int n_dec = temperature > 0.0f ? kBestOf : 1;
+    std::vector<DecoderSequence> seqs;
+    std::vector<std::vector<float>> last;
+    for (int j = 0; j < n_dec; ++j) {
+        seqs.emplace_back(model_);
+        last.push_back(seqs.back().feed(prompt, cross, pool_));
+        check_cancel(o_);
+    }
     {
         // Probability of "no speech" from the unfiltered logits after the prompt.
+        const std::vector<float>& logits = last.front();
         const float mx = *std::max_element(logits.begin(), logits.end());
         double sum = 0.0;
         for (float v : logits) sum += std::exp(v - mx);
         no_speech_prob = static_cast<float>(std::exp(logits[tok_.nosp()] - mx) / sum);
     }
-    const int n_dec = temperature > 0.0f ? kBestOf : 1;
     decoders.assign(static_cast<size_t>(n_dec), StepState{});
-    std::vector<DecoderSequence> seqs(static_cast<size_t>(n_dec), first);
-    std::vector<std::vector<float>> last(static_cast<size_t>(n_dec), logits);
     const int n_max = model_.hp.n_text_ctx / 2 - 4;
     for (int i = 0; i < n_max; ++i) {
         bool all_done = true;
@@ -652,23 +660,51 @@ Transcript Run::go() {
 
 }  // namespace
 
+namespace {
+
+// Samples that are not finite would poison the whole spectrogram; they count as silence.
+std::vector<float> finite_copy(const float* samples, int64_t n) {
+    std::vector<float> out(samples, samples + n);
+    for (float& v : out)
+        if (!std::isfinite(v)) v = 0.0f;
+    return out;
+}
+
+void map_times(const mv::SpeechAudio& speech, Transcript& t) {
+    for (Segment& seg : t.segments) {
+        std::tie(seg.t0, seg.t1) = speech.segmentTimes(seg.t0, seg.t1);
+        for (TokenData& td : seg.tokens) std::tie(td.t0, td.t1) = speech.tokenTimes(td.t0, td.t1);
+    }
+}
+
+}  // namespace
+
 Transcript Transcriber::run(const float* samples, int64_t n_samples, const TranscribeOptions& options) {
     if (options.vad_model.empty()) {
-        Run run(model_, pool_, options, samples, n_samples);
+        const std::vector<float> clean = finite_copy(samples, n_samples);
+        Run run(model_, pool_, options, clean.data(), n_samples);
         return run.go();
     }
-    const SpeechTimeline timeline = build_speech_timeline(options.vad_model, samples, n_samples, options, pool_);
+    const mv::SileroVad vad(options.vad_model);
+    const auto probs = vad.speechProbabilities(samples, n_samples, pool_.size(), [&](int64_t, int64_t) {
+        return !(options.cancel && *options.cancel != 0);
+    });
+    if (!probs) throw Cancelled();
+    const mv::SpeechAudio speech(samples, n_samples, mv::speechSegments(*probs));
     Transcript t;
-    if (!timeline.samples.empty()) {
-        Run run(model_, pool_, options, timeline.samples.data(), static_cast<int64_t>(timeline.samples.size()));
-        t = run.go();
-    } else if (options.language != "auto") {
-        Tokenizer tok(model_);
+    if (speech.empty()) {
+        // Nothing to recognise: the requested language is still the one used.
+        const Tokenizer tok(model_);
         const int lang = tok.language_index(options.language);
         if (lang >= 0) t.language = Tokenizer::language_code(lang);
+        if (options.progress) *options.progress = 100;
+        return t;
     }
-    if (options.progress) *options.progress = 100;
-    map_to_original(timeline, t);
+    std::vector<float> compact(static_cast<size_t>(speech.size()));
+    speech.read(0, speech.size(), compact.data());
+    Run run(model_, pool_, options, compact.data(), speech.size());
+    t = run.go();
+    map_times(speech, t);
     return t;
 }
 

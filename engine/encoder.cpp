@@ -33,7 +33,7 @@ std::vector<float> conv3(const Conv& conv, int64_t c_in, int64_t t_in, int strid
     for (int64_t o = 0; o < conv.w.rows; ++o) dequantize_row(conv.w.type, conv.w.row(o), kernel.data() + o * k, k);
     for (float& v : kernel) v = round_to_f16(v);
     std::vector<float> out(static_cast<size_t>(t_out * conv.w.rows));
-    gemm_f32_nt(t_out, conv.w.rows, k, cols.data(), k, kernel.data(), k, out.data(), conv.w.rows, pool);
+    gemm_f32_nt(t_out, conv.w.rows, k, cols.data(), k, kernel.data(), k, out.data(), conv.w.rows, pool, Operands::F16);
     add_rows(out.data(), t_out, conv.w.rows, conv.b.data());
     gelu_inplace(out.data(), static_cast<int64_t>(out.size()));
     return out;
@@ -49,10 +49,11 @@ void self_attention(const Attention& a, int64_t n_head, const float* cur, int64_
     std::vector<float> scores(static_cast<size_t>(t * t)), vt(static_cast<size_t>(dh * t));
     const float scale = 1.0f / std::sqrt(static_cast<float>(dh));
     for (int64_t h = 0; h < n_head; ++h) {
-        gemm_f32_nt(t, t, dh, q.data() + h * dh, s, k.data() + h * dh, s, scores.data(), t, pool);
+        gemm_f32_nt(t, t, dh, q.data() + h * dh, s, k.data() + h * dh, s, scores.data(), t, pool, Operands::F32);
         pool.run(t, [&](int64_t r) { softmax_rows(scores.data() + r * t, 1, t, scale); });
         transpose(v.data() + h * dh, t, dh, s, vt.data(), t);
-        gemm_f32_nt(t, dh, t, scores.data(), t, vt.data(), t, merged.data() + h * dh, s, pool);
+        gemm_f32_nt(t, dh, t, scores.data(), t, vt.data(), t, merged.data() + h * dh, s, pool,
+                    Operands::F32);
     }
     matmul(a.out.w, merged.data(), t, out, a.out.b.data(), pool);
 }

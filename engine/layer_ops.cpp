@@ -69,12 +69,20 @@ void softmax_rows(float* x, int64_t rows, int64_t n, float scale) {
             xr[i] *= scale;
             mx = std::max(mx, xr[i]);
         }
+        // Sixteen at a time as a tree of float sums, then one by one (the reference's order).
         double sum = 0.0;
-        for (int64_t i = 0; i < n; ++i) {
+        int64_t i = 0;
+        for (; i < n; ++i) {
             const float e = xr[i] == -INFINITY ? 0.0f : std::exp(xr[i] - mx);
             xr[i] = e;
-            sum += e;
         }
+        for (i = 0; i + 16 <= n; i += 16) {
+            float t8[8], t4[4];
+            for (int l = 0; l < 8; ++l) t8[l] = xr[i + 8 + l] + xr[i + l];
+            for (int l = 0; l < 4; ++l) t4[l] = t8[4 + l] + t8[l];
+            sum += (t4[0] + t4[2]) + (t4[1] + t4[3]);
+        }
+        for (; i < n; ++i) sum += xr[i];
         const float inv = static_cast<float>(1.0 / sum);
         for (int64_t i = 0; i < n; ++i) xr[i] *= inv;
     }

@@ -200,25 +200,57 @@ const bool g_simd = detect_simd();
 bool simd_kernels_active() { return g_simd; }
 
 // ---------------------------------------------------------------- f32 GEMM
+//
+// Float sums depend on their order, and the quantised layers downstream turn
+// last-bit differences into different 8-bit codes. Every dot product
+// therefore adds in the reference engine's order: 64-element steps into four
+// 16-lane accumulators, folded (0+2, 1+3, then 0+1), a 16-lane tree sum, then
+// the remaining elements one by one, in single precision (f32 operands) or
+// in double precision (f16 operands). Lanes are held as pairs of 8-lane
+// registers, which adds in the same order.
 
 namespace {
 
 constexpr int64_t kF32BlockM = 48;
 constexpr int64_t kF32BlockN = 64;
 
-void f32_tile_scalar(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b,
-                     int64_t ldb, float* c, int64_t ldc) {
-    for (int64_t i = 0; i < m; ++i) {
-        for (int64_t j = 0; j < n; ++j) {
-            float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-            int64_t p = 0;
-            for (; p + 8 <= k; p += 8)
-                for (int l = 0; l < 8; ++l) acc[l] += a[i * lda + p + l] * b[j * ldb + p + l];
-            float sum = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
-            for (; p < k; ++p) sum += a[i * lda + p] * b[j * ldb + p];
-            c[i * ldc + j] = sum;
-        }
+// Tree sum of 16 lanes: halves 8+8, then 4+4, then (0+2)+(1+3).
+// Adds x[i] * y[i] for i in [from, n) to `sum` one at a time.
+float add_tail(float sum, const float* x, const float* y, int64_t from, int64_t n, bool in_double) {
+    if (in_double) {
+        double d = sum;
+        for (int64_t i = from; i < n; ++i) d += static_cast<double>(x[i] * y[i]);
+        return static_cast<float>(d);
     }
+    for (int64_t i = from; i < n; ++i) sum += x[i] * y[i];
+    return sum;
+}
+
+float tree_sum16(const float* v) {
+    float t8[8], t4[4];
+    for (int i = 0; i < 8; ++i) t8[i] = v[8 + i] + v[i];
+    for (int i = 0; i < 4; ++i) t4[i] = t8[4 + i] + t8[i];
+    return (t4[0] + t4[2]) + (t4[1] + t4[3]);
+}
+
+float dot_blocked64_scalar(const float* x, const float* y, int64_t n, bool double_tail) {
+    float acc[4][16] = {};
+    const int64_t np = n & ~int64_t{63};
+    for (int64_t i = 0; i < np; i += 64)
+        for (int j = 0; j < 4; ++j)
+            for (int l = 0; l < 16; ++l) acc[j][l] = std::fma(x[i + j * 16 + l], y[i + j * 16 + l], acc[j][l]);
+    for (int l = 0; l < 16; ++l) {
+        acc[0][l] += acc[2][l];
+        acc[1][l] += acc[3][l];
+        acc[0][l] += acc[1][l];
+    }
+    return add_tail(tree_sum16(acc[0]), x, y, np, n, double_tail);
+}
+
+void f32_tile_scalar(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
+                     float* c, int64_t ldc, bool double_tail) {
+    for (int64_t i = 0; i < m; ++i)
+        for (int64_t j = 0; j < n; ++j) c[i * ldc + j] = dot_blocked64_scalar(a + i * lda, b + j * ldb, k, double_tail);
 }
 
 #if MVW_X86
@@ -231,53 +263,46 @@ __attribute__((target("avx2,fma"))) inline float hsum256(__m256 v) {
     return _mm_cvtss_f32(lo);
 }
 
-template <int MR, int NR>
-__attribute__((target("avx2,fma"))) void f32_micro(int64_t k, const float* a, int64_t lda,
-                                                  const float* b, int64_t ldb, float* c, int64_t ldc) {
-    __m256 acc[MR][NR];
-    for (int i = 0; i < MR; ++i)
-        for (int j = 0; j < NR; ++j) acc[i][j] = _mm256_setzero_ps();
-    int64_t p = 0;
-    for (; p + 8 <= k; p += 8) {
-        __m256 bv[NR];
-        for (int j = 0; j < NR; ++j) bv[j] = _mm256_loadu_ps(b + j * ldb + p);
-        for (int i = 0; i < MR; ++i) {
-            const __m256 av = _mm256_loadu_ps(a + i * lda + p);
-            for (int j = 0; j < NR; ++j) acc[i][j] = _mm256_fmadd_ps(av, bv[j], acc[i][j]);
-        }
+// tree_sum16 of the lanes lo[0..7], hi[0..7].
+__attribute__((target("avx2,fma"))) inline float tree_sum16(__m256 lo, __m256 hi) {
+    const __m256 t8 = _mm256_add_ps(hi, lo);
+    const __m128 t4 = _mm_add_ps(_mm256_extractf128_ps(t8, 1), _mm256_castps256_ps128(t8));
+    const __m128 t2 = _mm_add_ps(t4, _mm_movehl_ps(t4, t4));  // (0+2), (1+3)
+    return _mm_cvtss_f32(_mm_add_ss(t2, _mm_movehdup_ps(t2)));
+}
+
+__attribute__((target("avx2,fma"))) float dot_blocked64_avx2(const float* x, const float* y, int64_t n,
+                                                             bool double_tail) {
+    __m256 acc[8];
+    for (auto& r : acc) r = _mm256_setzero_ps();
+    const int64_t np = n & ~int64_t{63};
+    for (int64_t i = 0; i < np; i += 64)
+        for (int r = 0; r < 8; ++r)
+            acc[r] = _mm256_fmadd_ps(_mm256_loadu_ps(x + i + 8 * r), _mm256_loadu_ps(y + i + 8 * r), acc[r]);
+    // Accumulator j is the register pair (2j, 2j + 1).
+    for (int h = 0; h < 2; ++h) {
+        acc[h] = _mm256_add_ps(acc[h], acc[4 + h]);
+        acc[2 + h] = _mm256_add_ps(acc[2 + h], acc[6 + h]);
+        acc[h] = _mm256_add_ps(acc[h], acc[2 + h]);
     }
-    for (int i = 0; i < MR; ++i) {
-        for (int j = 0; j < NR; ++j) {
-            float sum = hsum256(acc[i][j]);
-            for (int64_t q = p; q < k; ++q) sum += a[i * lda + q] * b[j * ldb + q];
-            c[i * ldc + j] = sum;
-        }
-    }
+    return add_tail(tree_sum16(acc[0], acc[1]), x, y, np, n, double_tail);
 }
 
 __attribute__((target("avx2,fma"))) void f32_tile_avx2(int64_t m, int64_t n, int64_t k, const float* a,
                                                        int64_t lda, const float* b, int64_t ldb, float* c,
-                                                       int64_t ldc) {
-    int64_t i = 0;
-    for (; i + 3 <= m; i += 3) {
-        int64_t j = 0;
-        for (; j + 4 <= n; j += 4) f32_micro<3, 4>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc);
-        for (; j < n; ++j) f32_micro<3, 1>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc);
-    }
-    for (; i < m; ++i) {
-        int64_t j = 0;
-        for (; j + 4 <= n; j += 4) f32_micro<1, 4>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc);
-        for (; j < n; ++j) f32_micro<1, 1>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc);
-    }
+                                                       int64_t ldc, bool double_tail) {
+    for (int64_t i = 0; i < m; ++i)
+        for (int64_t j = 0; j < n; ++j) c[i * ldc + j] = dot_blocked64_avx2(a + i * lda, b + j * ldb, k, double_tail);
 }
 #endif
 
 void f32_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
-              float* c, int64_t ldc) {
+              float* c, int64_t ldc, Operands operands) {
+    const bool double_tail = operands == Operands::F16;
 #if MVW_X86
-    if (g_simd) return f32_tile_avx2(m, n, k, a, lda, b, ldb, c, ldc);
+    if (g_simd) return f32_tile_avx2(m, n, k, a, lda, b, ldb, c, ldc, double_tail);
 #endif
-    f32_tile_scalar(m, n, k, a, lda, b, ldb, c, ldc);
+    f32_tile_scalar(m, n, k, a, lda, b, ldb, c, ldc, double_tail);
 }
 
 // Runs fn(m0, m1, n0, n1) over a grid of blocks on the pool.
@@ -294,9 +319,9 @@ void for_each_block(int64_t m, int64_t n, int64_t bm, int64_t bn, ThreadPool& po
 }  // namespace
 
 void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
-                 float* c, int64_t ldc, ThreadPool& pool) {
+                 float* c, int64_t ldc, ThreadPool& pool, Operands operands) {
     for_each_block(m, n, kF32BlockM, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
-        f32_tile(m1 - m0, n1 - n0, k, a + m0 * lda, lda, b + n0 * ldb, ldb, c + m0 * ldc + n0, ldc);
+        f32_tile(m1 - m0, n1 - n0, k, a + m0 * lda, lda, b + n0 * ldb, ldb, c + m0 * ldc + n0, ldc, operands);
     });
 }
 
@@ -526,7 +551,7 @@ void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float
 void matmul_float(const WeightMatrix& wm, const float* x, int64_t n_x, float* y, ThreadPool& pool) {
     if (wm.type == TensorType::F32 && (reinterpret_cast<uintptr_t>(wm.data) % 4) == 0) {
         gemm_f32_nt(n_x, wm.rows, wm.cols, x, wm.cols, reinterpret_cast<const float*>(wm.data), wm.cols, y,
-                    wm.rows, pool);
+                    wm.rows, pool, Operands::F32);
         return;
     }
     std::vector<float> xr(static_cast<size_t>(n_x * wm.cols));
@@ -537,7 +562,7 @@ void matmul_float(const WeightMatrix& wm, const float* x, int64_t n_x, float* y,
         wf.resize(static_cast<size_t>((n1 - n0) * wm.cols));
         for (int64_t r = n0; r < n1; ++r) dequantize_row(wm.type, wm.row(r), wf.data() + (r - n0) * wm.cols, wm.cols);
         f32_tile(m1 - m0, n1 - n0, wm.cols, xr.data() + m0 * wm.cols, wm.cols, wf.data(), wm.cols,
-                 y + m0 * wm.rows + n0, wm.rows);
+                 y + m0 * wm.rows + n0, wm.rows, wm.type == TensorType::F16 ? Operands::F16 : Operands::F32);
     });
 }
 

@@ -54,9 +54,13 @@ struct WeightMatrix {
 void matmul(const WeightMatrix& w, const float* x, int64_t n_x, float* y, const float* bias,
             ThreadPool& pool);
 
+// What the operands of a float product were before widening to f32; f16
+// products add their last terms in double precision (see quant_kernels.cpp).
+enum class Operands { F32, F16 };
+
 // C[i][j] = sum_k A[i][k] * B[j][k] in single precision, for i < m, j < n.
 void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b,
-                 int64_t ldb, float* c, int64_t ldc, ThreadPool& pool);
+                 int64_t ldb, float* c, int64_t ldc, ThreadPool& pool, Operands operands);
 
 // Whether the AVX2/FMA kernels are in use on this machine.
 bool simd_kernels_active();

@@ -1,0 +1,204 @@
+// Engine speed and memory, against this machine's own single-precision GEMM
+// peak and memory bandwidth measured in the same run.
+//
+// usage: bench_engine [--threads N] [--large]
+// Uses shared/fixtures/whisper/bench/base-random-q5_1.bin (real base
+// dimensions) and a random model of large-v3 dimensions (q5_0) that it writes
+// once into the build folder.
+#include <cblas.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "decoder.h"
+#include "decoding.h"
+#include "encoder.h"
+#include "mel.h"
+#include "model_file.h"
+#include "random_model.h"
+#include "thread_pool.h"
+
+extern "C" void openblas_set_num_threads(int);
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+template <typename Fn>
+double best_of(int runs, const Fn& fn) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto t = Clock::now();
+        fn();
+        best = std::min(best, seconds_since(t));
+    }
+    return best;
+}
+
+double gemm_peak_gflops(int threads) {
+    openblas_set_num_threads(threads);
+    const int n = 1536;
+    std::vector<float> a(n * n, 0.5f), b(n * n, 0.25f), c(n * n);
+    const double s = best_of(3, [&] {
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, n, 1.0f, a.data(), n, b.data(), n, 0.0f,
+                    c.data(), n);
+    });
+    return 2.0 * n * n * n / s / 1e9;
+}
+
+double read_bandwidth_gbs(int threads) {
+    const size_t n = size_t{256} << 20;  // 1 GiB of floats
+    std::vector<float> buf(n, 1.0f);
+    std::vector<double> sums(static_cast<size_t>(threads));
+    const double s = best_of(3, [&] {
+        std::vector<std::thread> ts;
+        for (int t = 0; t < threads; ++t)
+            ts.emplace_back([&, t] {
+                const size_t from = n * t / threads, to = n * (t + 1) / threads;
+                float acc[16] = {};
+                for (size_t i = from; i + 16 <= to; i += 16)
+                    for (int l = 0; l < 16; ++l) acc[l] += buf[i + l];
+                double s = 0;
+                for (float v : acc) s += v;
+                sums[static_cast<size_t>(t)] = s;
+            });
+        for (auto& t : ts) t.join();
+    });
+    return n * 4.0 / s / 1e9;
+}
+
+double encoder_gflop(const mvw::Hparams& hp) {
+    const double s = hp.n_audio_state, t = hp.n_audio_ctx, m = hp.n_mels;
+    const double conv = 2.0 * 3000 * s * 3 * m + 2.0 * 1500 * s * 3 * s;
+    const double layer = 2.0 * t * 12 * s * s + 2.0 * 2 * t * t * s;
+    return (conv + hp.n_audio_layer * layer) / 1e9;
+}
+
+size_t decoder_step_bytes(const mvw::Model& m) {
+    size_t bytes = m.token_embedding.row_bytes() * static_cast<size_t>(m.token_embedding.rows);
+    for (const auto& b : m.decoder)
+        for (const mvw::WeightMatrix* w : {&b.attn.q.w, &b.attn.k.w, &b.attn.v.w, &b.attn.out.w, &b.cross.q.w,
+                                           &b.cross.out.w, &b.mlp0.w, &b.mlp2.w})
+            bytes += w->row_bytes() * static_cast<size_t>(w->rows);
+    return bytes;
+}
+
+std::vector<float> noise(double seconds) {
+    std::mt19937 rng(7);
+    std::normal_distribution<float> n(0.0f, 0.1f);
+    std::vector<float> x(static_cast<size_t>(seconds * mvw::kSampleRate));
+    for (float& v : x) v = n(rng);
+    return x;
+}
+
+// Runs fn in a child process and returns the child's peak resident memory in MB.
+template <typename Fn>
+double child_peak_mb(const Fn& fn) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        fn();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return ru.ru_maxrss / 1024.0;
+}
+
+// What a transcription holds at its largest: the model, one window's
+// encoder output and cross-attention cache, and five sampled sequences.
+void hold_worst_case(const std::string& path, int threads) {
+    const auto model = mvw::load_model(path);
+    mvw::ThreadPool pool(threads);
+    const std::vector<float> audio = noise(5.0);
+    const auto mel = mvw::compute_log_mel(audio.data(), static_cast<int64_t>(audio.size()),
+                                          model->mel_filters.data(), model->hp.n_mels, pool);
+    const auto enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool);
+    const auto cross = mvw::compute_cross_cache(*model, enc, pool);
+    std::vector<mvw::DecoderSequence> seqs;
+    for (int i = 0; i < 5; ++i) {
+        seqs.emplace_back(*model);
+        seqs.back().feed({50258, 50259, 50360, 50365}, cross, pool);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int threads = 2;
+    bool large = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) threads = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--large")) large = true;
+    }
+    const fs::path fixtures = fs::path(VEXILA_BENCH_SHARED_DIR) / "fixtures/whisper";
+    const std::string base = (fixtures / "bench/base-random-q5_1.bin").string();
+    std::printf("threads: %d, SIMD kernels: %s\n", threads, mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar");
+
+    const double peak = gemm_peak_gflops(threads);
+    const double bw = read_bandwidth_gbs(threads);
+    std::printf("machine: sgemm peak %.1f GFLOP/s (OpenBLAS), read bandwidth %.1f GB/s\n", peak, bw);
+
+    const auto model = mvw::load_model(base);
+    mvw::ThreadPool pool(threads);
+    const std::vector<float> audio = noise(30.0);
+    const auto mel = mvw::compute_log_mel(audio.data(), static_cast<int64_t>(audio.size()), model->mel_filters.data(),
+                                          model->hp.n_mels, pool);
+    std::vector<float> enc;
+    const double t_enc = best_of(2, [&] { enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool); });
+    const double gflop = encoder_gflop(model->hp);
+    std::printf("encoder, one 30-s window (base q5_1): %.3f s (target <= 1.6 s, reference 1.51-1.63 s) | "
+                "%.1f GFLOP/s = %.0f%% of sgemm peak\n",
+                t_enc, gflop / t_enc, 100.0 * gflop / t_enc / peak);
+
+    const auto cross = mvw::compute_cross_cache(*model, enc, pool);
+    mvw::DecoderSequence seq(*model);
+    seq.feed({50258, 50259, 50359, 50364}, cross, pool);
+    const int steps = 100;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < steps; ++i) seq.feed({220 + i}, cross, pool);
+    const double step_ms = seconds_since(t0) * 1000.0 / steps;
+    const double stream_ms = decoder_step_bytes(*model) / (bw * 1e9) * 1000.0;
+    std::printf("decode step (base q5_1): %.2f ms (target <= 4.8 ms, reference 4.6-4.8 ms) | streaming the %.1f MB "
+                "of decoder weights once takes %.2f ms: ratio %.2f\n",
+                step_ms, decoder_step_bytes(*model) / 1e6, stream_ms, step_ms / stream_ms);
+
+    const double base_mb = child_peak_mb([&] {
+        const auto m = mvw::load_model(base);
+        mvw::ThreadPool p(threads);
+        mvw::Transcriber tr(*m, p);
+        const std::vector<float> x = noise(30.0);
+        mvw::TranscribeOptions o;
+        tr.run(x.data(), static_cast<int64_t>(x.size()), o);
+    });
+    std::printf("peak memory, base q5_1 transcribing 30 s: %.0f MB (target < 300 MB)\n", base_mb);
+
+    if (large) {
+        const fs::path large_path = fs::path(VEXILA_BENCH_BINARY_DIR) / "bench-data/large-v3-random-q5_0.bin";
+        if (!fs::exists(large_path)) {
+            fs::create_directories(large_path.parent_path());
+            std::printf("writing %s ...\n", large_path.c_str());
+            bench::write_random_model(bench::large_v3_q5_0(), large_path.string() + ".tmp");
+            fs::rename(large_path.string() + ".tmp", large_path);
+        }
+        const double large_mb = child_peak_mb([&] { hold_worst_case(large_path.string(), threads); });
+        std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
+                    fs::file_size(large_path) / 1e6, large_mb);
+    }
+    return 0;
+}
