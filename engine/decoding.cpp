@@ -670,7 +670,7 @@ std::vector<float> finite_copy(const float* samples, int64_t n) {
     return out;
 }
 
-void map_times(const mv::SpeechAudio& speech, Transcript& t) {
+void map_times(const SpeechAudio& speech, Transcript& t) {
     for (Segment& seg : t.segments) {
         std::tie(seg.t0, seg.t1) = speech.segmentTimes(seg.t0, seg.t1);
         for (TokenData& td : seg.tokens) std::tie(td.t0, td.t1) = speech.tokenTimes(td.t0, td.t1);
@@ -685,12 +685,12 @@ Transcript Transcriber::run(const float* samples, int64_t n_samples, const Trans
         Run run(model_, pool_, options, clean.data(), n_samples);
         return run.go();
     }
-    const mv::SileroVad vad(options.vad_model);
+    const SileroVad vad(options.vad_model);
     const auto probs = vad.speechProbabilities(samples, n_samples, pool_.size(), [&](int64_t, int64_t) {
         return !(options.cancel && *options.cancel != 0);
     });
     if (!probs) throw Cancelled();
-    const mv::SpeechAudio speech(samples, n_samples, mv::speechSegments(*probs));
+    const SpeechAudio speech(samples, n_samples, speechSegments(*probs));
     Transcript t;
     if (speech.empty()) {
         // Nothing to recognise: the requested language is still the one used.
