@@ -30,6 +30,7 @@ constexpr Library kLibraries[] = {
     {"x264", "libx264-164", "GNU General Public License v2 or later. Copyright (C) the x264 project."},
     {"ICU", "libicu72", "Unicode License (ICU). Copyright (C) Unicode, Inc. and others."},
     {"libcurl", "libcurl4", "curl License (MIT style). Copyright (c) Daniel Stenberg and contributors."},
+    {"OpenSSL", "libssl3", "Apache License 2.0. Copyright (c) the OpenSSL Project Authors."},
     {"nlohmann-json", "nlohmann-json3-dev", "MIT License. Copyright (c) 2013-2022 Niels Lohmann."},
     {"OpenBLAS", "libopenblas0-pthread", "BSD 3-Clause License. Copyright (c) the OpenBLAS project."},
 };

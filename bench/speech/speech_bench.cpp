@@ -1,0 +1,175 @@
+// Speech engine benchmarks, run by hand:
+//   speech_bench            real-time factor of base- and small-size random
+//                           models on a 5-minute clip, and what voice activity
+//                           detection saves on a clip that is half silence
+//   speech_bench --hour     one hour of audio through the C API: progress
+//                           and resident memory sampled while it runs
+// Random weights make the transcripts meaningless, and temperature fallback
+// would retry nearly every window of such a model, so the speed figures are
+// taken with fallback off (one greedy pass per window, as a real model mostly
+// needs); the hour run uses the C API exactly as the application does.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "c_api.h"
+#include "decoding.h"
+#include "morvelin_whisper.h"
+#include "random_model.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = fs::path(VEXILA_SHARED_DIR) / "fixtures/whisper";
+const fs::path kCache = fs::path(VEXILA_BINARY_DIR) / "bench-cache";
+constexpr int kRate = 16000;
+constexpr int kThreads = 2;
+
+std::vector<float> readClip(const std::string &name) {
+  std::ifstream in(kFixtures / "audio" / (name + ".f32"), std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / 4);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+  return samples;
+}
+
+// `seconds` of audio made of `speechSeconds` of the Vietnamese paragraph, then
+// `silenceSeconds` of silence, repeated.
+std::vector<float> makeClip(double seconds, double speechSeconds, double silenceSeconds) {
+  const std::vector<float> speech = readClip("vi_36s");
+  std::vector<float> clip;
+  clip.reserve(size_t(seconds * kRate));
+  size_t cursor = 0;
+  while (clip.size() < size_t(seconds * kRate)) {
+    for (size_t i = 0; i < size_t(speechSeconds * kRate); ++i)
+      clip.push_back(speech[cursor++ % speech.size()]);
+    clip.insert(clip.end(), size_t(silenceSeconds * kRate), 0.0f);
+  }
+  clip.resize(size_t(seconds * kRate));
+  return clip;
+}
+
+fs::path smallModel() {
+  const fs::path path = kCache / "small-random-q5_1.bin";
+  if (!fs::exists(path)) {
+    fs::create_directories(kCache);
+    std::printf("generating %s ...\n", path.c_str());
+    bench::writeRandomModel(path.string() + ".tmp", bench::kSmallDims, bench::WeightType::Q5_1,
+                            (kFixtures / "bench/base-random-q5_1.bin").string());
+    fs::rename(path.string() + ".tmp", path);
+  }
+  return path;
+}
+
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double timeTranscription(const fs::path &model, const std::vector<float> &clip, const std::string &vad) {
+  mvw::TranscribeOptions options;
+  options.language = "vi";
+  options.max_len = 42;
+  options.temperature_fallback = false;
+  options.vad_model = vad;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string json =
+      mvw::transcribe_to_json(model.string(), clip.data(), int64_t(clip.size()), options, kThreads, false);
+  const double seconds = secondsSince(start);
+  if (json.find("\"error\"") != std::string::npos) std::printf("  engine error: %s\n", json.c_str());
+  return seconds;
+}
+
+void realTimeFactors() {
+  const std::vector<float> clip = makeClip(300, 36, 0);
+  std::printf(
+      "real-time factor, 5-minute clip, %d threads, fallback off (seconds of work per second of audio)\n",
+      kThreads);
+  const fs::path models[] = {kFixtures / "bench/base-random-q5_1.bin", smallModel()};
+  for (const fs::path &model : models) {
+    const double seconds = timeTranscription(model, clip, "");
+    std::printf("  %-26s %7.1f s  RTF %.3f  (%.1fx faster than real time)\n", model.filename().c_str(),
+                seconds, seconds / 300.0, 300.0 / seconds);
+  }
+}
+
+void vadSavings() {
+  const std::vector<float> clip = makeClip(300, 15, 15);
+  const fs::path model = kFixtures / "bench/base-random-q5_1.bin";
+  const std::string vad = (kFixtures / "models/ggml-silero-v6.2.0.bin").string();
+  std::printf("voice activity detection on a 5-minute clip that is half silence (base-random-q5_1)\n");
+  const double without = timeTranscription(model, clip, "");
+  const double with = timeTranscription(model, clip, vad);
+  std::printf("  without VAD %7.1f s\n  with VAD    %7.1f s   ratio %.2f (saves %.0f %%)\n", without, with,
+              with / without, 100.0 * (1.0 - with / without));
+}
+
+void hourRun() {
+  const std::vector<float> clip = makeClip(3600, 30, 6);
+  const std::string model = (kFixtures / "models/tiny-random-q5_1.bin").string();
+  int32_t progress = 0, cancel = 0;
+  std::atomic<bool> done{false};
+  std::vector<std::pair<int, long>> samples;  // progress, resident kB
+  bool monotonic = true;
+  std::thread monitor([&] {
+    int last = 0;
+    while (!done) {
+      const int now = std::atomic_ref<int32_t>(progress).load();
+      if (now < last) monotonic = false;
+      last = now;
+      samples.emplace_back(now, residentKb());
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  });
+  const long before = residentKb();
+  const auto start = std::chrono::steady_clock::now();
+  char *json = mv_transcribe(model.c_str(), clip.data(), int32_t(clip.size()), "vi", kThreads, 42, "",
+                             &progress, &cancel, 0);
+  const double seconds = secondsSince(start);
+  done = true;
+  monitor.join();
+  const bool failed = std::strstr(json, "\"error\"") != nullptr;
+  mv_free(json);
+  long peak = 0;
+  for (const auto &[p, kb] : samples) peak = std::max(peak, kb);
+  std::printf("one hour of audio, tiny-random-q5_1 through mv_transcribe, %d threads: %.1f s, %s\n", kThreads,
+              seconds, failed ? "FAILED" : "ok");
+  std::printf("  progress: final %d, monotonic %s\n", progress, monotonic ? "yes" : "NO");
+  std::printf("  resident memory: %ld MB before (input %zu MB), peak %ld MB during the run\n", before / 1024,
+              clip.size() * 4 / (1 << 20), peak / 1024);
+  for (int decile = 1; decile <= 9; decile += 2) {
+    for (const auto &[p, kb] : samples) {
+      if (p >= decile * 10) {
+        std::printf("  at %3d %%: %ld MB\n", p, kb / 1024);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc > 1 && std::strcmp(argv[1], "--hour") == 0) {
+    hourRun();
+    return 0;
+  }
+  realTimeFactors();
+  vadSavings();
+  return 0;
+}
