@@ -1,0 +1,55 @@
+#pragma once
+
+#include "media/render_plan.h"
+
+struct AVFrame;
+struct SwsContext;
+
+namespace media {
+
+// Turns each decoded source frame into one output picture: upright by the
+// orientation, then fitted into the render size by the fill mode. Everything is
+// done in 8-bit 4:2:0 limited range, the encoder's own format, so a frame that
+// needs no change is only copied.
+class FrameFitter {
+ public:
+  FrameFitter(int orientation, PixelSize render, Fill fill);
+  ~FrameFitter();
+  FrameFitter(const FrameFitter&) = delete;
+  FrameFitter& operator=(const FrameFitter&) = delete;
+
+  // The fitted picture, owned by the fitter and writable until the next call.
+  AVFrame* fit(const AVFrame* source);
+
+ private:
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
+  const AVFrame* asYuv420(const AVFrame* source);
+  const AVFrame* upright(const AVFrame* picture);
+  void stretch(const AVFrame* picture);
+  void crop(const AVFrame* picture);
+  void letterbox(const AVFrame* picture);
+  void blurredBackground(const AVFrame* picture);
+  void fillBlack();
+  Rect fittedRect(int width, int height) const;
+  void scale(SwsContext*& context, int flags, const AVFrame* from, Rect fromRect, AVFrame* to,
+             Rect toRect);
+
+  int orientation_;
+  PixelSize render_;
+  Fill fill_;
+  double blurSigma_;
+  int blurDownscale_;
+  AVFrame* converted_;
+  AVFrame* rotated_;
+  AVFrame* small_;
+  AVFrame* output_;
+  SwsContext* convertScaler_ = nullptr;
+  SwsContext* pictureScaler_ = nullptr;
+  SwsContext* shrinkScaler_ = nullptr;
+  SwsContext* growScaler_ = nullptr;
+};
+
+}  // namespace media
