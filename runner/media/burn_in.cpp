@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/export_options.h"
+#include "core/reply_fields.h"
 #include "media/audio_track_reader.h"
 #include "media/frame_fitter.h"
 #include "media/media_error.h"
@@ -14,22 +16,16 @@
 namespace media {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ChannelValue;
 
 // H.264 levels stop at 8192 × 4320; beyond 16384 no encoder of ours takes the size.
 constexpr int kLargestSide = 16384;
 // Sound is read and encoded in pieces of at most this many samples.
 constexpr int kAudioChunk = 4096;
 
-[[noreturn]] void invalidArgument(const std::string &what) {
-  throw BurnInError("export_failed", "Invalid burn-in argument: " + what);
-}
+[[noreturn]] void invalidArgument(const std::string &what) { throw ValueTypeError("burnIn: " + what); }
 
-std::string requiredString(const Json &arguments, const char *key) {
-  const auto found = arguments.find(key);
-  if (found == arguments.end() || !found->is_string()) invalidArgument(std::string(key) + " must be a string");
-  return found->get<std::string>();
-}
+[[noreturn]] void fail(const char *code, const std::string &message) { throw ChannelError(code, message); }
 
 std::int64_t wholeMs(const Json &value, const std::string &what) {
   if (!value.is_number()) invalidArgument(what + " must be a number");
@@ -175,14 +171,10 @@ std::int64_t fileSize(const std::string &path) {
 
 }  // namespace
 
-BurnInError::BurnInError(std::string code, const std::string &message)
-    : std::runtime_error(message), _code(std::move(code)) {}
-
 BurnInRequest parseBurnInRequest(const Json &arguments) {
-  if (!arguments.is_object()) invalidArgument("the arguments must be a map");
   BurnInRequest request;
-  request.input = requiredString(arguments, "input");
-  request.output = requiredString(arguments, "output");
+  request.input = requireString(arguments, "input");
+  request.output = requireString(arguments, "output");
   request.cues = parseCues(arguments);
   request.keep = parseKeep(arguments);
   request.frame = parseFrame(arguments);
@@ -200,21 +192,21 @@ Json BurnIn::run() {
     video = std::make_unique<VideoTrackReader>(_request.input);
     audio = AudioTrackReader::open(_request.input);
   } catch (const MediaError &failure) {
-    throw BurnInError("unsupported_input", failure.message());
+    fail("unsupported_input", failure.message());
   }
   const Plan plan = makePlan(_request, *video);
-  if (plan.parts.empty()) throw BurnInError("export_failed", "The kept ranges hold no video");
+  if (plan.parts.empty()) fail("export_failed", "The kept ranges hold no video");
 
   const PixelSize render = plan.render;
   if (render.width < 2 || render.height < 2 || render.width > kLargestSide || render.height > kLargestSide)
-    throw BurnInError("encoder_failed", "Unsupported output size");
+    fail("encoder_failed", "Unsupported output size");
   std::optional<AudioEncoding> sound;
   if (audio) sound = AudioEncoding{audio->sampleRate(), audio->channelLayout().nb_channels};
   std::unique_ptr<Mp4Writer> writer;
   try {
     writer = std::make_unique<Mp4Writer>(plan.video, sound);
   } catch (const MediaError &failure) {
-    throw BurnInError("encoder_failed", failure.message());
+    fail("encoder_failed", failure.message());
   }
 
   removeOutput(_request.output);
@@ -247,10 +239,10 @@ Json BurnIn::run() {
   } catch (const std::exception &failure) {
     writer.reset();
     removeOutput(_request.output);
-    if (_cancelled) throw BurnInError("cancelled", "cancelled");
+    if (_cancelled) fail("cancelled", "cancelled");
     const auto *mediaFailure = dynamic_cast<const MediaError *>(&failure);
-    if (mediaFailure && isNoSpace(*mediaFailure)) throw BurnInError("no_space", failure.what());
-    throw BurnInError("export_failed", failure.what());
+    if (mediaFailure && isNoSpace(*mediaFailure)) fail("no_space", failure.what());
+    fail("export_failed", failure.what());
   }
   _progress = 100;
 
@@ -262,6 +254,19 @@ Json BurnIn::run() {
   reply["videoEncoder"] = writer->videoEncoderName();
   reply["audioEncoder"] = writer->audioEncoderName();
   return reply;
+}
+
+void BurnIn::start(QThreadPool &workers, JobCompletion done) {
+  auto self = std::static_pointer_cast<BurnIn>(shared_from_this());
+  workers.start([self, done = std::move(done)] {
+    try {
+      done(MethodReply::value(self->run()));
+    } catch (const ChannelError &failure) {
+      done(MethodReply::error(failure.code(), failure.message()));
+    } catch (const std::exception &failure) {
+      done(MethodReply::error(self->_cancelled ? "cancelled" : "export_failed", failure.what()));
+    }
+  });
 }
 
 }  // namespace media

@@ -3,28 +3,16 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/method_channel.h"
 #include "media/cue_overlay.h"
 #include "media/keep_ranges.h"
+#include "media/media_job.h"
 #include "media/render_plan.h"
 
 namespace media {
-
-// A failed burn-in: the channel's error code ("unsupported_input", "export_failed",
-// "encoder_failed", "cancelled", "no_space") and a description.
-class BurnInError : public std::runtime_error {
- public:
-  BurnInError(std::string code, const std::string &message);
-  const std::string &code() const { return _code; }
-
- private:
-  std::string _code;
-};
 
 // What a burn-in is asked to make, read from the channel's argument map.
 struct BurnInRequest {
@@ -37,27 +25,30 @@ struct BurnInRequest {
 };
 
 // Reads `input`, `output`, `cues`, `keep`, `width`/`height`/`fill` and `shortSide`.
-// Keys of another type than expected count as absent; a missing path, or a cue or
-// keep entry without its numbers, throws BurnInError "export_failed".
-BurnInRequest parseBurnInRequest(const nlohmann::ordered_json &arguments);
+// `cues`, `keep`, the frame and `shortSide` of another type than expected count as
+// absent; a missing path, or a cue or keep entry without its numbers, throws
+// ValueTypeError.
+BurnInRequest parseBurnInRequest(const ChannelValue &arguments);
 
 // Makes the finished video: the kept ranges of the source stitched in order, turned
 // upright, fitted to the render size, the active cue picture laid over every frame,
-// encoded as H.264 and AAC into an MP4 with its index at the front. Runs on the
-// calling thread; `progress` and `cancel` may be used from any other.
-class BurnIn {
+// encoded as H.264 and AAC into an MP4 with its index at the front.
+class BurnIn : public MediaJob {
  public:
   explicit BurnIn(BurnInRequest request);
 
-  // The reply map: elapsedMs, durationMs, fileSizeBytes, videoEncoder, audioEncoder.
-  // Throws BurnInError; whatever the failure, no file is left at the output path once
-  // the output has been started.
-  nlohmann::ordered_json run();
+  // Runs on the calling thread and returns the reply map: elapsedMs, durationMs,
+  // fileSizeBytes, videoEncoder, audioEncoder. Throws ChannelError with the channel's
+  // code ("unsupported_input", "export_failed", "encoder_failed", "cancelled",
+  // "no_space"); once the output has been started, a failure leaves no file there.
+  ChannelValue run();
 
+  // Runs `run` on a worker and completes with its reply map or error.
+  void start(QThreadPool &workers, JobCompletion done) override;
   // Percent of the output's duration written, 0 to 100.
-  int progress() const { return _progress.load(); }
+  int progress() const override { return _progress.load(); }
   // Asks a running burn-in to stop; it then fails with "cancelled".
-  void cancel() { _cancelled.store(true); }
+  void cancel() override { _cancelled.store(true); }
 
  private:
   BurnInRequest _request;

@@ -1,5 +1,6 @@
 #include "media/mp4_writer.h"
 
+#include "core/export_options.h"
 #include "media/media_error.h"
 
 extern "C" {
@@ -21,11 +22,19 @@ const AVCodec *findEncoder(const char *name) {
   return codec;
 }
 
+// The export screen's bit rate for this size, so the file lands near its estimate.
+std::int64_t averageBitRate(PixelSize size) {
+  ExportOption option;
+  option.width = size.width;
+  option.height = size.height;
+  return option.videoBitrate();
+}
+
 CodecContextPtr openVideoEncoder(const VideoEncoding &settings) {
   const AVCodec *codec = findEncoder("libx264");
   CodecContextPtr context(avcodec_alloc_context3(codec));
   if (!context) throw std::bad_alloc();
-  const std::int64_t bitRate = videoBitrate(settings.size);
+  const std::int64_t bitRate = averageBitRate(settings.size);
   context->width = settings.size.width;
   context->height = settings.size.height;
   context->pix_fmt = AV_PIX_FMT_YUV420P;

@@ -28,8 +28,8 @@ struct AudioEncoding {
   int channels = 2;
 };
 
-// Encodes pictures with libx264 (preset "veryfast", average bit rate with a VBV
-// limit, High profile, 4:2:0) and sound with FFmpeg's AAC-LC encoder at 128 kbit/s,
+// Encodes pictures with libx264 (preset "veryfast", the export's average bit rate with
+// a VBV limit of 1.5 × that rate and a buffer of 2 ×, High profile, 4:2:0) and sound with FFmpeg's AAC-LC encoder at 128 kbit/s,
 // and muxes them into an MP4 whose index is moved to the front when it is finished,
 // so that players can start before the whole file has arrived.
 class Mp4Writer {

@@ -50,9 +50,4 @@ int outputFrameRate(std::int64_t nominalFps) {
   return static_cast<int>(std::clamp<std::int64_t>(nominalFps, 24, 60));
 }
 
-std::int64_t videoBitrate(PixelSize size) {
-  const std::int64_t bits = roundHalfAway(double(size.width) * size.height * 2.2);
-  return std::clamp<std::int64_t>(bits, 1'000'000, 12'000'000);
-}
-
 }  // namespace media

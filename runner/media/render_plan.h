@@ -40,10 +40,6 @@ PixelSize renderSize(PixelSize display, const std::optional<OutputFrame> &frame,
 // The source's nominal rate (already rounded; 0 when unknown) held to 24..60 frames per second.
 int outputFrameRate(std::int64_t nominalFps);
 
-// Average H.264 bit rate for the output size: 2.2 bits per pixel per second, held to
-// 1..12 Mbit/s, the rate the export screen bases its size estimate on.
-std::int64_t videoBitrate(PixelSize size);
-
 // Rounds half away from zero, as every rounding of a burn-in does; 0 for NaN or infinity.
 std::int64_t roundHalfAway(double value);
 

@@ -1,12 +1,15 @@
 #include "burn_in_fixtures.h"
 
+#include "media_fixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QUuid>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -25,13 +28,16 @@ QByteArray runTool(const QString &program, const QStringList &arguments) {
 
 std::string clip(const QString &name, const QStringList &arguments) {
   const QString folder = QString(VEXILA_BINARY_DIR) + "/test-media";
-  QDir().mkpath(folder);
   const QString path = folder + "/" + name;
-  if (!QFileInfo::exists(path)) {
-    const QString partial = folder + "/part-" + name;
-    runTool("ffmpeg", QStringList{"-y"} + arguments + QStringList{partial});
-    QFile::rename(partial, path);
-  }
+  if (QFileInfo::exists(path)) return path.toStdString();
+  QDir().mkpath(folder);
+  // Test programs run in parallel: each makes its own temporary, keeping the extension.
+  const QString partial = folder + QString("/tmp-%1-").arg(::getpid()) + name;
+  std::vector<std::string> all;
+  for (const QString &argument : arguments) all.push_back(argument.toStdString());
+  all.push_back(partial.toStdString());
+  fixtures::runFfmpeg(all);
+  QFile::rename(partial, path);
   return path.toStdString();
 }
 
@@ -105,10 +111,10 @@ std::vector<std::string> topLevelBoxes(const std::string &path) {
 }
 
 QString scratchFolder() {
-  const QString base = qEnvironmentVariable("VEXILA_TEST_TMP", QString(VEXILA_BINARY_DIR) + "/test-tmp");
-  const QString folder = base + "/burn_in-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  QDir().mkpath(folder);
-  return folder;
+  const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("burn_in-") + test->test_suite_name() + "-" + test->name();
+  std::replace(name.begin(), name.end(), '/', '-');
+  return QString::fromStdString(fixtures::scratchDir(name));
 }
 
 }  // namespace burnin_test

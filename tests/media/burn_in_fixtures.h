@@ -46,7 +46,7 @@ std::vector<float> monoSamples(const std::string &path);
 // Names of the top-level boxes of an MP4 file, in file order.
 std::vector<std::string> topLevelBoxes(const std::string &path);
 
-// A folder for one test's outputs inside the build's test folder.
+// A fresh folder for the current test's outputs inside the build's test folder.
 QString scratchFolder();
 
 }  // namespace burnin_test

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "burn_in_fixtures.h"
+#include "media_fixtures.h"
 
 using namespace media;
 using namespace burnin_test;
@@ -56,8 +57,8 @@ Json burnIn(const Json &args) { return BurnIn(parseBurnInRequest(args)).run(); }
 std::string failureCode(const Json &args, std::string *message = nullptr) {
   try {
     burnIn(args);
-  } catch (const BurnInError &error) {
-    if (message) *message = error.what();
+  } catch (const ChannelError &error) {
+    if (message) *message = error.message().value_or("");
     return error.code();
   }
   return "succeeded";
@@ -316,9 +317,9 @@ TEST_F(BurnInTest, CancelledBeforeOrDuringTheExportLeavesNoFile) {
   std::string code;
   try {
     early.run();
-  } catch (const BurnInError &error) {
+  } catch (const ChannelError &error) {
     code = error.code();
-    EXPECT_STREQ(error.what(), "cancelled");
+    EXPECT_EQ(error.message(), "cancelled");
   }
   EXPECT_EQ(code, "cancelled");
   EXPECT_FALSE(std::filesystem::exists(output));
@@ -328,7 +329,7 @@ TEST_F(BurnInTest, CancelledBeforeOrDuringTheExportLeavesNoFile) {
   std::thread worker([&] {
     try {
       job.run();
-    } catch (const BurnInError &error) {
+    } catch (const ChannelError &error) {
       lateCode = error.code();
     }
   });
@@ -340,18 +341,10 @@ TEST_F(BurnInTest, CancelledBeforeOrDuringTheExportLeavesNoFile) {
 }
 
 TEST_F(BurnInTest, UnusableSourcesAreUnsupportedInput) {
-  const std::string soundOnly =
-      clip("burnin-sound-only.m4a", {"-f", "lavfi", "-i", "sine=f=440:r=48000:d=1", "-c:a", "aac"});
   std::string message;
-  EXPECT_EQ(failureCode(arguments(soundOnly, output), &message), "unsupported_input");
+  EXPECT_EQ(failureCode(arguments(fixtures::path("audio_only.m4a"), output), &message), "unsupported_input");
   EXPECT_EQ(message, "No video track");
-
-  const QString text = folder + "/notes.mp4";
-  QFile file(text);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("not a video");
-  file.close();
-  EXPECT_EQ(failureCode(arguments(text.toStdString(), output)), "unsupported_input");
+  EXPECT_EQ(failureCode(arguments(fixtures::path("not_media.mp4"), output)), "unsupported_input");
   EXPECT_EQ(failureCode(arguments((folder + "/absent.mp4").toStdString(), output)), "unsupported_input");
   EXPECT_FALSE(std::filesystem::exists(output));
 }
@@ -402,18 +395,13 @@ TEST(BurnInRequest, KeysOfAnotherTypeCountAsAbsent) {
   EXPECT_FALSE(request.shortSide);
 }
 
-TEST(BurnInRequest, MalformedEntriesAreRefusedWithoutStopping) {
+TEST(BurnInRequest, MalformedEntriesAreRefused) {
   for (const char *text : {R"({"output": "o.mp4"})", R"({"input": 1, "output": "o.mp4"})",
                            R"({"input": "i.mp4", "output": "o.mp4", "keep": [[0]]})",
                            R"({"input": "i.mp4", "output": "o.mp4", "keep": [[0, "1"]]})",
                            R"({"input": "i.mp4", "output": "o.mp4", "cues": [{"startMs": 0, "endMs": 1}]})",
                            R"({"input": "i.mp4", "output": "o.mp4", "cues": [{"path": "c.png", "startMs": 0}]})"}) {
-    try {
-      parseBurnInRequest(Json::parse(text));
-      ADD_FAILURE() << text;
-    } catch (const BurnInError &error) {
-      EXPECT_EQ(error.code(), "export_failed") << text;
-    }
+    EXPECT_THROW(parseBurnInRequest(Json::parse(text)), ValueTypeError) << text;
   }
 }
 
