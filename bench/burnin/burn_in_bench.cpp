@@ -36,6 +36,7 @@ using Json = nlohmann::ordered_json;
 
 struct Run {
   double seconds = 0;
+  double cpuSeconds = 0;  // user + system, less sensitive than wall time to other load
   long peakKib = 0;
   bool ok = false;
 };
@@ -113,6 +114,8 @@ Run measureChild(const std::function<void()> &work) {
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   run.peakKib = usage.ru_maxrss;
+  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -141,8 +144,8 @@ Run ffmpegOverlay(const QString &source, const QString &cue, const QString &outp
 }
 
 void report(const char *name, const Run &run) {
-  std::printf("  %-44s %7.2f s  peak %7.1f MiB%s\n", name, run.seconds, run.peakKib / 1024.0,
-              run.ok ? "" : "  FAILED");
+  std::printf("  %-40s wall %7.2f s  cpu %7.2f s  peak %7.1f MiB%s\n", name, run.seconds, run.cpuSeconds,
+              run.peakKib / 1024.0, run.ok ? "" : "  FAILED");
 }
 
 }  // namespace
@@ -168,7 +171,8 @@ int main(int argc, char **argv) {
   report("ffmpeg tool, overlay of one picture", reference);
   const Run ours = burnIn(request(cues40));
   report("burn-in, 40 cue pictures", ours);
-  std::printf("  ratio burn-in / ffmpeg tool: %.3f (target <= 1.1)\n", ours.seconds / reference.seconds);
+  std::printf("  ratio burn-in / ffmpeg tool: wall %.3f, cpu %.3f (target <= 1.1)\n", ours.seconds / reference.seconds,
+              ours.cpuSeconds / reference.cpuSeconds);
   const double estimate = (4'561'920 + 128'000) / 8.0 * seconds;
   std::printf("  file size %.1f MB against the export estimate %.1f MB: %+.1f %%\n",
               QFileInfo(out + "/ours.mp4").size() / 1e6, estimate / 1e6,
@@ -183,7 +187,8 @@ int main(int argc, char **argv) {
   report("9:16 reframe, black fill", black);
   const Run blur = burnIn(reframed("blur"));
   report("9:16 reframe, blur fill", blur);
-  std::printf("  ratio blur / black: %.3f (target <= 1.3)\n", blur.seconds / black.seconds);
+  std::printf("  ratio blur / black: wall %.3f, cpu %.3f (target <= 1.3)\n", blur.seconds / black.seconds,
+              blur.cpuSeconds / black.cpuSeconds);
 
   Json shortClip = request(cues40);
   shortClip["keep"] = Json::array({Json::array({0, seconds * 1000 / 4})});

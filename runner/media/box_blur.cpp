@@ -9,8 +9,8 @@ namespace media {
 namespace {
 
 // One running-sum box pass over `count` samples spaced `stride` apart.
-void boxPass(std::uint8_t* samples, int count, std::ptrdiff_t stride, int radius,
-             std::vector<std::uint8_t>& line) {
+void boxPass(std::uint8_t *samples, int count, std::ptrdiff_t stride, int radius,
+             std::vector<std::uint8_t> &line) {
   line.resize(count);
   for (int i = 0; i < count; ++i) line[i] = samples[i * stride];
   const int width = 2 * radius + 1;
@@ -24,20 +24,20 @@ void boxPass(std::uint8_t* samples, int count, std::ptrdiff_t stride, int radius
 }
 
 // Vertical pass done row by row with one running sum per column: stays in cache.
-void boxPassColumns(std::uint8_t* data, int linesize, int width, int height, int radius,
-                    std::vector<std::uint8_t>& copy, std::vector<int>& sums) {
+void boxPassColumns(std::uint8_t *data, int linesize, int width, int height, int radius,
+                    std::vector<std::uint8_t> &copy, std::vector<int> &sums) {
   copy.assign(data, data + static_cast<std::size_t>(linesize) * (height - 1) + width);
   const int boxWidth = 2 * radius + 1;
   auto row = [&](int y) { return copy.data() + std::clamp(y, 0, height - 1) * linesize; };
   sums.assign(width, 0);
   for (int y = -radius; y <= radius; ++y) {
-    const std::uint8_t* source = row(y);
+    const std::uint8_t *source = row(y);
     for (int x = 0; x < width; ++x) sums[x] += source[x];
   }
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* target = data + y * linesize;
-    const std::uint8_t* entering = row(y + radius + 1);
-    const std::uint8_t* leaving = row(y - radius);
+    std::uint8_t *target = data + y * linesize;
+    const std::uint8_t *entering = row(y + radius + 1);
+    const std::uint8_t *leaving = row(y - radius);
     for (int x = 0; x < width; ++x) {
       target[x] = static_cast<std::uint8_t>((sums[x] + boxWidth / 2) / boxWidth);
       sums[x] += entering[x] - leaving[x];
@@ -62,7 +62,8 @@ std::array<int, 3> gaussianBoxWidths(double sigma) {
   return widths;
 }
 
-void gaussianBlurPlane(std::uint8_t* data, int linesize, int width, int height, double sigma) {
+void gaussianBlurPlane(const Plane &plane, double sigma) {
+  const auto [data, linesize, width, height] = plane;
   if (width <= 0 || height <= 0 || sigma <= 0) return;
   std::vector<std::uint8_t> line, copy;
   std::vector<int> sums;

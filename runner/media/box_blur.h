@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "media/plane_scaling.h"
+
 namespace media {
 
 // A soft Gaussian look at box-filter cost: three box passes whose widths are chosen
@@ -13,6 +15,6 @@ std::array<int, 3> gaussianBoxWidths(double sigma);
 
 // Blurs one 8-bit plane in place; pixels beyond the edges repeat the edge pixels,
 // so the borders keep their colour instead of fading to black.
-void gaussianBlurPlane(std::uint8_t* data, int linesize, int width, int height, double sigma);
+void gaussianBlurPlane(const Plane &plane, double sigma);
 
 }  // namespace media

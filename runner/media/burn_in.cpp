@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/export_options.h"
-#include "core/reply_fields.h"
+#include "core/json_read.h"
 #include "media/audio_track_reader.h"
 #include "media/frame_fitter.h"
 #include "media/media_error.h"
@@ -23,7 +23,7 @@ constexpr int kLargestSide = 16384;
 // Sound is read and encoded in pieces of at most this many samples.
 constexpr int kAudioChunk = 4096;
 
-[[noreturn]] void invalidArgument(const std::string &what) { throw ValueTypeError("burnIn: " + what); }
+[[noreturn]] void invalidArgument(const std::string &what) { throw JsonTypeError("burnIn: " + what); }
 
 [[noreturn]] void fail(const char *code, const std::string &message) { throw ChannelError(code, message); }
 
@@ -173,8 +173,8 @@ std::int64_t fileSize(const std::string &path) {
 
 BurnInRequest parseBurnInRequest(const Json &arguments) {
   BurnInRequest request;
-  request.input = requireString(arguments, "input");
-  request.output = requireString(arguments, "output");
+  request.input = requireString(arguments, "input").toStdString();
+  request.output = requireString(arguments, "output").toStdString();
   request.cues = parseCues(arguments);
   request.keep = parseKeep(arguments);
   request.frame = parseFrame(arguments);

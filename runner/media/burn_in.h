@@ -27,7 +27,7 @@ struct BurnInRequest {
 // Reads `input`, `output`, `cues`, `keep`, `width`/`height`/`fill` and `shortSide`.
 // `cues`, `keep`, the frame and `shortSide` of another type than expected count as
 // absent; a missing path, or a cue or keep entry without its numbers, throws
-// ValueTypeError.
+// JsonTypeError.
 BurnInRequest parseBurnInRequest(const ChannelValue &arguments);
 
 // Makes the finished video: the kept ranges of the source stitched in order, turned

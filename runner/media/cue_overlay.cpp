@@ -32,7 +32,7 @@ LumaWeights lumaWeights(int colorSpace) {
 // Limited-range Y, U, V of one premultiplied RGBA pixel, each multiplied by its
 // alpha (0..255² scale). With premultiplied input the colour terms already carry
 // the alpha; only the range offsets need it.
-std::array<int, 3> premultipliedYuv(const std::uint8_t* rgba, LumaWeights w) {
+std::array<int, 3> premultipliedYuv(const std::uint8_t *rgba, LumaWeights w) {
   const double r = rgba[0], g = rgba[1], b = rgba[2], a = rgba[3];
   const double luma = w.red * r + (1 - w.red - w.blue) * g + w.blue * b;
   const double y = 16 * a + 219 * luma;
@@ -52,13 +52,13 @@ inline std::uint8_t blend(std::uint8_t background, int alpha, int premultiplied)
 
 }  // namespace
 
-int activeCueIndex(const std::vector<CueSpan>& cues, std::int64_t tMs) {
+int activeCueIndex(const std::vector<CueSpan> &cues, std::int64_t tMs) {
   for (std::size_t i = 0; i < cues.size(); ++i)
     if (cues[i].startMs <= tMs && tMs < cues[i].endMs) return static_cast<int>(i);
   return -1;
 }
 
-std::optional<CueImage> CueImage::load(const std::string& path, PixelSize render, int colorSpace) {
+std::optional<CueImage> CueImage::load(const std::string &path, PixelSize render, int colorSpace) {
   QImage image(QString::fromStdString(path));
   if (image.isNull()) return std::nullopt;
   image.convertTo(QImage::Format_RGBA8888_Premultiplied);
@@ -67,7 +67,7 @@ std::optional<CueImage> CueImage::load(const std::string& path, PixelSize render
 
   int left = width, right = 0, top = height, bottom = 0;
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = image.constScanLine(y);
+    const std::uint8_t *row = image.constScanLine(y);
     for (int x = 0; x < width; ++x) {
       if (row[4 * x + 3] == 0) continue;
       left = std::min(left, x);
@@ -78,14 +78,14 @@ std::optional<CueImage> CueImage::load(const std::string& path, PixelSize render
   }
   CueImage cue;
   if (right <= left) return cue;  // fully transparent: nothing to draw
-  cue.left_ = left & ~1;
-  cue.top_ = top & ~1;
-  Plane& luma = cue.luma_;
-  luma.width = right - cue.left_;
-  luma.height = bottom - cue.top_;
+  cue._left = left & ~1;
+  cue._top = top & ~1;
+  Plane &luma = cue._luma;
+  luma.width = right - cue._left;
+  luma.height = bottom - cue._top;
   luma.alpha.assign(static_cast<std::size_t>(luma.width) * luma.height, 0);
   luma.premultiplied.assign(luma.alpha.size(), 0);
-  for (Plane& chroma : cue.chroma_) {
+  for (Plane &chroma : cue._chroma) {
     chroma.width = (luma.width + 1) / 2;
     chroma.height = (luma.height + 1) / 2;
     chroma.alpha.assign(static_cast<std::size_t>(chroma.width) * chroma.height, 0);
@@ -95,18 +95,18 @@ std::optional<CueImage> CueImage::load(const std::string& path, PixelSize render
   // Chroma samples average their 2×2 block in premultiplied form, so that the
   // transparent neighbours of a coloured edge do not wash its colour out.
   const LumaWeights weights = lumaWeights(colorSpace);
-  std::vector<int> chromaSums[2] = {std::vector<int>(cue.chroma_[0].alpha.size()),
-                                    std::vector<int>(cue.chroma_[0].alpha.size())};
-  std::vector<int> alphaSums(cue.chroma_[0].alpha.size());
+  std::vector<int> chromaSums[2] = {std::vector<int>(cue._chroma[0].alpha.size()),
+                                    std::vector<int>(cue._chroma[0].alpha.size())};
+  std::vector<int> alphaSums(cue._chroma[0].alpha.size());
   for (int y = 0; y < luma.height; ++y) {
-    const std::uint8_t* row = image.constScanLine(cue.top_ + y) + 4 * cue.left_;
+    const std::uint8_t *row = image.constScanLine(cue._top + y) + 4 * cue._left;
     for (int x = 0; x < luma.width; ++x) {
-      const std::uint8_t* pixel = row + 4 * x;
+      const std::uint8_t *pixel = row + 4 * x;
       const std::array<int, 3> yuv = premultipliedYuv(pixel, weights);
       const std::size_t at = static_cast<std::size_t>(y) * luma.width + x;
       luma.alpha[at] = pixel[3];
       luma.premultiplied[at] = static_cast<std::uint16_t>(yuv[0]);
-      const std::size_t block = static_cast<std::size_t>(y / 2) * cue.chroma_[0].width + x / 2;
+      const std::size_t block = static_cast<std::size_t>(y / 2) * cue._chroma[0].width + x / 2;
       alphaSums[block] += pixel[3];
       chromaSums[0][block] += yuv[1];
       chromaSums[1][block] += yuv[2];
@@ -114,27 +114,27 @@ std::optional<CueImage> CueImage::load(const std::string& path, PixelSize render
   }
   for (int c = 0; c < 2; ++c) {
     for (std::size_t i = 0; i < alphaSums.size(); ++i) {
-      cue.chroma_[c].alpha[i] = static_cast<std::uint8_t>((alphaSums[i] + 2) / 4);
-      cue.chroma_[c].premultiplied[i] = static_cast<std::uint16_t>((chromaSums[c][i] + 2) / 4);
+      cue._chroma[c].alpha[i] = static_cast<std::uint8_t>((alphaSums[i] + 2) / 4);
+      cue._chroma[c].premultiplied[i] = static_cast<std::uint16_t>((chromaSums[c][i] + 2) / 4);
     }
   }
   return cue;
 }
 
-void CueImage::drawOver(AVFrame* frame) const {
+void CueImage::drawOver(AVFrame *frame) const {
   for (int plane = 0; plane < 3; ++plane) {
-    const Plane& source = plane == 0 ? luma_ : chroma_[plane - 1];
+    const Plane &source = plane == 0 ? _luma : _chroma[plane - 1];
     const int shift = plane == 0 ? 0 : 1;
-    const int left = left_ >> shift, top = top_ >> shift;
+    const int left = _left >> shift, top = _top >> shift;
     const int frameWidth = plane == 0 ? frame->width : (frame->width + 1) / 2;
     const int frameHeight = plane == 0 ? frame->height : (frame->height + 1) / 2;
     const int width = std::min(source.width, frameWidth - left);
     const int height = std::min(source.height, frameHeight - top);
     for (int y = 0; y < height; ++y) {
-      std::uint8_t* row = frame->data[plane] +
+      std::uint8_t *row = frame->data[plane] +
                           static_cast<std::ptrdiff_t>(top + y) * frame->linesize[plane] + left;
-      const std::uint8_t* alpha = source.alpha.data() + static_cast<std::size_t>(y) * source.width;
-      const std::uint16_t* value =
+      const std::uint8_t *alpha = source.alpha.data() + static_cast<std::size_t>(y) * source.width;
+      const std::uint16_t *value =
           source.premultiplied.data() + static_cast<std::size_t>(y) * source.width;
       for (int x = 0; x < width; ++x)
         if (alpha[x]) row[x] = blend(row[x], alpha[x], value[x]);
@@ -143,16 +143,16 @@ void CueImage::drawOver(AVFrame* frame) const {
 }
 
 CueOverlay::CueOverlay(std::vector<CueSpan> cues, PixelSize render, int colorSpace)
-    : cues_(std::move(cues)), render_(render), colorSpace_(colorSpace) {}
+    : _cues(std::move(cues)), _render(render), _colorSpace(colorSpace) {}
 
-void CueOverlay::drawAt(AVFrame* frame, std::int64_t tMs) {
-  const int index = activeCueIndex(cues_, tMs);
-  if (index != shownIndex_) {
-    shownIndex_ = index;
-    shown_.reset();  // the previous picture goes before the next one is read
-    if (index >= 0) shown_ = CueImage::load(cues_[index].path, render_, colorSpace_);
+void CueOverlay::drawAt(AVFrame *frame, std::int64_t tMs) {
+  const int index = activeCueIndex(_cues, tMs);
+  if (index != _shownIndex) {
+    _shownIndex = index;
+    _shown.reset();  // the previous picture goes before the next one is read
+    if (index >= 0) _shown = CueImage::load(_cues[index].path, _render, _colorSpace);
   }
-  if (shown_) shown_->drawOver(frame);
+  if (_shown) _shown->drawOver(frame);
 }
 
 }  // namespace media

@@ -19,7 +19,7 @@ struct CueSpan {
 };
 
 // Index of the first cue in list order whose span holds tMs, or -1.
-int activeCueIndex(const std::vector<CueSpan>& cues, std::int64_t tMs);
+int activeCueIndex(const std::vector<CueSpan> &cues, std::int64_t tMs);
 
 // One cue picture prepared for blending onto 4:2:0 frames: premultiplied Y, U, V and
 // alpha, kept only for the rectangle that holds visible pixels, so that a line of
@@ -28,10 +28,10 @@ class CueImage {
  public:
   // Reads the picture (PNG with transparency) and converts it with the video's colour
   // matrix (FFmpeg's AVColorSpace value). None when the file cannot be read.
-  static std::optional<CueImage> load(const std::string& path, PixelSize render, int colorSpace);
+  static std::optional<CueImage> load(const std::string &path, PixelSize render, int colorSpace);
 
   // Source-over blend onto the frame, the picture's top left on the frame's top left.
-  void drawOver(AVFrame* frame) const;
+  void drawOver(AVFrame *frame) const;
 
  private:
   struct Plane {
@@ -39,8 +39,8 @@ class CueImage {
     std::vector<std::uint8_t> alpha;
     std::vector<std::uint16_t> premultiplied;  // alpha × value, 0..255²
   };
-  int left_ = 0, top_ = 0;  // even offset of the visible rectangle in the frame
-  Plane luma_, chroma_[2];
+  int _left = 0, _top = 0;  // even offset of the visible rectangle in the frame
+  Plane _luma, _chroma[2];
 };
 
 // The cue shown at each frame's time, decoded once when the active cue changes and
@@ -48,14 +48,14 @@ class CueImage {
 class CueOverlay {
  public:
   CueOverlay(std::vector<CueSpan> cues, PixelSize render, int colorSpace);
-  void drawAt(AVFrame* frame, std::int64_t tMs);
+  void drawAt(AVFrame *frame, std::int64_t tMs);
 
  private:
-  std::vector<CueSpan> cues_;
-  PixelSize render_;
-  int colorSpace_;
-  int shownIndex_ = -1;
-  std::optional<CueImage> shown_;
+  std::vector<CueSpan> _cues;
+  PixelSize _render;
+  int _colorSpace;
+  int _shownIndex = -1;
+  std::optional<CueImage> _shown;
 };
 
 }  // namespace media

@@ -1,6 +1,7 @@
 #include "media/frame_fitter.h"
 
 #include "media/box_blur.h"
+#include "media/plane_scaling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ constexpr double kSmallestBlurSigma = 2.5;
 
 // Makes `frame` a writable 4:2:0 picture of the given size, reusing its buffer
 // when nobody else (the encoder) still holds a reference to it.
-void ensurePicture(AVFrame* frame, int width, int height) {
+void ensurePicture(AVFrame *frame, int width, int height) {
   if (frame->data[0] && frame->width == width && frame->height == height &&
       av_frame_is_writable(frame))
     return;
@@ -32,13 +33,7 @@ void ensurePicture(AVFrame* frame, int width, int height) {
   if (av_frame_get_buffer(frame, 0) < 0) throw std::bad_alloc();
 }
 
-AVFrame* allocFrame() {
-  AVFrame* frame = av_frame_alloc();
-  if (!frame) throw std::bad_alloc();
-  return frame;
-}
-
-bool isFullRange(const AVFrame* frame) {
+bool isFullRange(const AVFrame *frame) {
   switch (frame->format) {
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
@@ -52,21 +47,21 @@ bool isFullRange(const AVFrame* frame) {
 }
 
 // Index of the sample at (x, y) of plane p in a 4:2:0 picture.
-std::uint8_t* sampleAt(const AVFrame* frame, int plane, int x, int y) {
+std::uint8_t *sampleAt(const AVFrame *frame, int plane, int x, int y) {
   const int shift = plane == 0 ? 0 : 1;
   return frame->data[plane] + static_cast<std::ptrdiff_t>(y >> shift) * frame->linesize[plane] +
          (x >> shift);
 }
 
 // Copies one plane turned by the orientation; square tiles keep both sides in cache.
-void rotatePlane(const std::uint8_t* from, int fromLinesize, int width, int height,
-                 std::uint8_t* to, int toLinesize, int orientation) {
+void rotatePlane(const std::uint8_t *from, int fromLinesize, int width, int height,
+                 std::uint8_t *to, int toLinesize, int orientation) {
   constexpr int tile = 32;
   for (int y0 = 0; y0 < height; y0 += tile) {
     for (int x0 = 0; x0 < width; x0 += tile) {
       const int y1 = std::min(height, y0 + tile), x1 = std::min(width, x0 + tile);
       for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* row = from + static_cast<std::ptrdiff_t>(y) * fromLinesize;
+        const std::uint8_t *row = from + static_cast<std::ptrdiff_t>(y) * fromLinesize;
         for (int x = x0; x < x1; ++x) {
           int tx, ty;
           switch (orientation) {
@@ -83,6 +78,12 @@ void rotatePlane(const std::uint8_t* from, int fromLinesize, int width, int heig
 
 int chromaSide(int side) { return (side + 1) / 2; }
 
+Plane planeOf(const AVFrame *frame, int plane) {
+  const bool luma = plane == 0;
+  return {frame->data[plane], frame->linesize[plane], luma ? frame->width : chromaSide(frame->width),
+          luma ? frame->height : chromaSide(frame->height)};
+}
+
 // Centres an even length inside an even-aligned span of `total` samples.
 std::pair<int, int> centredEvenSpan(double length, int total) {
   const int limit = std::max(2, total & ~1);
@@ -94,142 +95,142 @@ std::pair<int, int> centredEvenSpan(double length, int total) {
 }  // namespace
 
 FrameFitter::FrameFitter(int orientation, PixelSize render, Fill fill)
-    : orientation_(orientation),
-      render_(render),
-      fill_(fill),
-      blurSigma_(0.025 * std::min(render.width, render.height)),
-      blurDownscale_(std::max(1, static_cast<int>(blurSigma_ / kSmallestBlurSigma))),
-      converted_(allocFrame()),
-      rotated_(allocFrame()),
-      small_(allocFrame()),
-      output_(allocFrame()) {}
+    : _orientation(orientation),
+      _render(render),
+      _fill(fill),
+      _blurSigma(0.025 * std::min(render.width, render.height)),
+      _blurDownscale(std::max(1, static_cast<int>(_blurSigma / kSmallestBlurSigma))) {}
 
-FrameFitter::~FrameFitter() {
-  for (AVFrame* frame : {converted_, rotated_, small_, output_}) av_frame_free(&frame);
-  for (SwsContext* context : {convertScaler_, pictureScaler_, shrinkScaler_, growScaler_})
-    sws_freeContext(context);
-}
-
-AVFrame* FrameFitter::fit(const AVFrame* source) {
-  const AVFrame* picture = upright(asYuv420(source));
-  ensurePicture(output_, render_.width, render_.height);
-  switch (fill_) {
+AVFrame *FrameFitter::fit(const AVFrame *source) {
+  const AVFrame *picture = upright(asYuv420(source));
+  ensurePicture(_output.get(), _render.width, _render.height);
+  switch (_fill) {
     case Fill::Crop: crop(picture); break;
-    case Fill::Black: letterbox(picture); break;
+    case Fill::Black:
+      fillBlack();
+      placeWhole(picture);
+      break;
     case Fill::Blur:
       blurredBackground(picture);
-      scale(pictureScaler_, SWS_BILINEAR, picture, {0, 0, picture->width, picture->height},
-            output_, fittedRect(picture->width, picture->height));
+      placeWhole(picture);
       break;
     case Fill::Stretch: stretch(picture); break;
   }
-  return output_;
+  return _output.get();
 }
 
-const AVFrame* FrameFitter::asYuv420(const AVFrame* source) {
+const AVFrame *FrameFitter::asYuv420(const AVFrame *source) {
   if (source->format == AV_PIX_FMT_YUV420P && !isFullRange(source)) return source;
-  convertScaler_ = sws_getCachedContext(
-      convertScaler_, source->width, source->height, static_cast<AVPixelFormat>(source->format),
-      source->width, source->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!convertScaler_) throw std::bad_alloc();
-  const int* coefficients = sws_getCoefficients(source->colorspace);
-  sws_setColorspaceDetails(convertScaler_, coefficients, isFullRange(source) ? 1 : 0,
+  _convertScaler.reset(sws_getCachedContext(
+      _convertScaler.release(), source->width, source->height, static_cast<AVPixelFormat>(source->format),
+      source->width, source->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!_convertScaler) throw std::bad_alloc();
+  const int *coefficients = sws_getCoefficients(source->colorspace);
+  sws_setColorspaceDetails(_convertScaler.get(), coefficients, isFullRange(source) ? 1 : 0,
                            coefficients, 0, 0, 1 << 16, 1 << 16);
-  ensurePicture(converted_, source->width, source->height);
-  sws_scale(convertScaler_, source->data, source->linesize, 0, source->height, converted_->data,
-            converted_->linesize);
-  return converted_;
+  ensurePicture(_converted.get(), source->width, source->height);
+  sws_scale(_convertScaler.get(), source->data, source->linesize, 0, source->height, _converted->data,
+            _converted->linesize);
+  return _converted.get();
 }
 
-const AVFrame* FrameFitter::upright(const AVFrame* picture) {
-  if (orientation_ != 3 && orientation_ != 6 && orientation_ != 8) return picture;
-  const bool quarter = orientation_ != 3;
+const AVFrame *FrameFitter::upright(const AVFrame *picture) {
+  if (_orientation != 3 && _orientation != 6 && _orientation != 8) return picture;
+  const bool quarter = _orientation != 3;
   const int width = quarter ? picture->height : picture->width;
   const int height = quarter ? picture->width : picture->height;
-  ensurePicture(rotated_, width, height);
+  ensurePicture(_rotated.get(), width, height);
   for (int plane = 0; plane < 3; ++plane) {
     const int planeWidth = plane == 0 ? picture->width : chromaSide(picture->width);
     const int planeHeight = plane == 0 ? picture->height : chromaSide(picture->height);
     rotatePlane(picture->data[plane], picture->linesize[plane], planeWidth, planeHeight,
-                rotated_->data[plane], rotated_->linesize[plane], orientation_);
+                _rotated->data[plane], _rotated->linesize[plane], _orientation);
   }
-  return rotated_;
+  return _rotated.get();
 }
 
-void FrameFitter::stretch(const AVFrame* picture) {
-  if (picture->width == render_.width && picture->height == render_.height) {
-    av_frame_copy(output_, picture);
+void FrameFitter::stretch(const AVFrame *picture) {
+  if (picture->width == _render.width && picture->height == _render.height) {
+    av_frame_copy(_output.get(), picture);
     return;
   }
-  scale(pictureScaler_, SWS_BILINEAR, picture, {0, 0, picture->width, picture->height}, output_,
-        {0, 0, render_.width, render_.height});
+  scale(_pictureScaler, SWS_BILINEAR, picture, {0, 0, picture->width, picture->height}, _output.get(),
+        {0, 0, _render.width, _render.height});
 }
 
-void FrameFitter::crop(const AVFrame* picture) {
-  const double factor = std::max(double(render_.width) / picture->width,
-                                 double(render_.height) / picture->height);
-  const auto [x, width] = centredEvenSpan(render_.width / factor, picture->width);
-  const auto [y, height] = centredEvenSpan(render_.height / factor, picture->height);
-  scale(pictureScaler_, SWS_BILINEAR, picture, {x, y, width, height}, output_,
-        {0, 0, render_.width, render_.height});
+void FrameFitter::crop(const AVFrame *picture) {
+  const double factor = std::max(double(_render.width) / picture->width,
+                                 double(_render.height) / picture->height);
+  const auto [x, width] = centredEvenSpan(_render.width / factor, picture->width);
+  const auto [y, height] = centredEvenSpan(_render.height / factor, picture->height);
+  scale(_pictureScaler, SWS_BILINEAR, picture, {x, y, width, height}, _output.get(),
+        {0, 0, _render.width, _render.height});
 }
 
-void FrameFitter::letterbox(const AVFrame* picture) {
-  fillBlack();
-  scale(pictureScaler_, SWS_BILINEAR, picture, {0, 0, picture->width, picture->height}, output_,
+// The whole picture scaled to fit inside the render size, centred over what is there.
+void FrameFitter::placeWhole(const AVFrame *picture) {
+  scale(_pictureScaler, SWS_BILINEAR, picture, {0, 0, picture->width, picture->height}, _output.get(),
         fittedRect(picture->width, picture->height));
 }
 
 // The picture stretched over the whole render size and softly blurred. The blur
-// runs on a copy shrunk so that its sigma stays a few samples wide, then the copy
-// is enlarged: the cost no longer grows with the radius of the blur.
-void FrameFitter::blurredBackground(const AVFrame* picture) {
-  const int smallWidth = std::max(2, render_.width / blurDownscale_);
-  const int smallHeight = std::max(2, render_.height / blurDownscale_);
-  ensurePicture(small_, smallWidth, smallHeight);
-  scale(shrinkScaler_, SWS_AREA, picture, {0, 0, picture->width, picture->height}, small_,
-        {0, 0, smallWidth, smallHeight});
-  const double sigma = blurSigma_ / blurDownscale_;
-  gaussianBlurPlane(small_->data[0], small_->linesize[0], smallWidth, smallHeight, sigma);
-  for (int plane = 1; plane < 3; ++plane)
-    gaussianBlurPlane(small_->data[plane], small_->linesize[plane], chromaSide(smallWidth),
-                      chromaSide(smallHeight), sigma / 2);
-  scale(growScaler_, SWS_BILINEAR, small_, {0, 0, smallWidth, smallHeight}, output_,
-        {0, 0, render_.width, render_.height});
+// runs on a copy shrunk so that its sigma stays a few samples wide, and the copy is
+// enlarged only where the fitted picture will not cover it: the cost no longer grows
+// with the radius of the blur.
+void FrameFitter::blurredBackground(const AVFrame *picture) {
+  const int smallWidth = std::max(2, 2 * (_render.width / _blurDownscale / 2));
+  const int smallHeight = std::max(2, 2 * (_render.height / _blurDownscale / 2));
+  ensurePicture(_small.get(), smallWidth, smallHeight);
+  const double sigma = _blurSigma * smallWidth / _render.width;
+  const Rect fitted = fittedRect(picture->width, picture->height);
+  const Rect bands[] = {
+      {0, 0, _render.width, fitted.y},
+      {0, fitted.y + fitted.height, _render.width, _render.height - fitted.y - fitted.height},
+      {0, fitted.y, fitted.x, fitted.height},
+      {fitted.x + fitted.width, fitted.y, _render.width - fitted.x - fitted.width, fitted.height},
+  };
+  for (int plane = 0; plane < 3; ++plane) {
+    const int shift = plane == 0 ? 0 : 1;
+    const Plane small = planeOf(_small.get(), plane);
+    shrinkByArea(planeOf(picture, plane), small);
+    gaussianBlurPlane(small, sigma / (1 << shift));
+    for (const Rect &band : bands)
+      enlargeBilinear(small, planeOf(_output.get(), plane),
+                      {band.x >> shift, band.y >> shift, band.width >> shift, band.height >> shift});
+  }
 }
 
 void FrameFitter::fillBlack() {
   constexpr std::uint8_t black[3] = {16, 128, 128};
   for (int plane = 0; plane < 3; ++plane) {
-    const int rows = plane == 0 ? output_->height : chromaSide(output_->height);
-    std::memset(output_->data[plane], black[plane],
-                static_cast<std::size_t>(output_->linesize[plane]) * rows);
+    const int rows = plane == 0 ? _output->height : chromaSide(_output->height);
+    std::memset(_output->data[plane], black[plane],
+                static_cast<std::size_t>(_output->linesize[plane]) * rows);
   }
 }
 
-// The whole picture scaled to fit inside the render size, centred.
 FrameFitter::Rect FrameFitter::fittedRect(int width, int height) const {
-  const double factor = std::min(double(render_.width) / width, double(render_.height) / height);
-  const auto [x, fittedWidth] = centredEvenSpan(width * factor, render_.width);
-  const auto [y, fittedHeight] = centredEvenSpan(height * factor, render_.height);
+  const double factor = std::min(double(_render.width) / width, double(_render.height) / height);
+  const auto [x, fittedWidth] = centredEvenSpan(width * factor, _render.width);
+  const auto [y, fittedHeight] = centredEvenSpan(height * factor, _render.height);
   return {x, y, fittedWidth, fittedHeight};
 }
 
 // Scales a rectangle of one 4:2:0 picture into a rectangle of another; both
 // rectangles start on even samples so the chroma planes line up.
-void FrameFitter::scale(SwsContext*& context, int flags, const AVFrame* from, Rect fromRect,
-                        AVFrame* to, Rect toRect) {
-  context = sws_getCachedContext(context, fromRect.width, fromRect.height, AV_PIX_FMT_YUV420P,
+void FrameFitter::scale(ScalerPtr &context, int flags, const AVFrame *from, Rect fromRect,
+                        AVFrame *to, Rect toRect) {
+  context.reset(sws_getCachedContext(context.release(), fromRect.width, fromRect.height, AV_PIX_FMT_YUV420P,
                                  toRect.width, toRect.height, AV_PIX_FMT_YUV420P, flags, nullptr,
-                                 nullptr, nullptr);
+                                 nullptr, nullptr));
   if (!context) throw std::bad_alloc();
-  const std::uint8_t* source[4] = {};
-  std::uint8_t* target[4] = {};
+  const std::uint8_t *source[4] = {};
+  std::uint8_t *target[4] = {};
   for (int plane = 0; plane < 3; ++plane) {
     source[plane] = sampleAt(from, plane, fromRect.x, fromRect.y);
     target[plane] = sampleAt(to, plane, toRect.x, toRect.y);
   }
-  sws_scale(context, source, from->linesize, 0, fromRect.height, target, to->linesize);
+  sws_scale(context.get(), source, from->linesize, 0, fromRect.height, target, to->linesize);
 }
 
 }  // namespace media

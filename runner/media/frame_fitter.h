@@ -1,9 +1,7 @@
 #pragma once
 
+#include "media/ffmpeg_handles.h"
 #include "media/render_plan.h"
-
-struct AVFrame;
-struct SwsContext;
 
 namespace media {
 
@@ -14,42 +12,39 @@ namespace media {
 class FrameFitter {
  public:
   FrameFitter(int orientation, PixelSize render, Fill fill);
-  ~FrameFitter();
-  FrameFitter(const FrameFitter&) = delete;
-  FrameFitter& operator=(const FrameFitter&) = delete;
+  FrameFitter(const FrameFitter &) = delete;
+  FrameFitter &operator=(const FrameFitter &) = delete;
 
   // The fitted picture, owned by the fitter and writable until the next call.
-  AVFrame* fit(const AVFrame* source);
+  AVFrame *fit(const AVFrame *source);
 
  private:
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
   };
 
-  const AVFrame* asYuv420(const AVFrame* source);
-  const AVFrame* upright(const AVFrame* picture);
-  void stretch(const AVFrame* picture);
-  void crop(const AVFrame* picture);
-  void letterbox(const AVFrame* picture);
-  void blurredBackground(const AVFrame* picture);
+  const AVFrame *asYuv420(const AVFrame *source);
+  const AVFrame *upright(const AVFrame *picture);
+  void stretch(const AVFrame *picture);
+  void crop(const AVFrame *picture);
+  void placeWhole(const AVFrame *picture);
+  void blurredBackground(const AVFrame *picture);
   void fillBlack();
   Rect fittedRect(int width, int height) const;
-  void scale(SwsContext*& context, int flags, const AVFrame* from, Rect fromRect, AVFrame* to,
+  void scale(ScalerPtr &context, int flags, const AVFrame *from, Rect fromRect, AVFrame *to,
              Rect toRect);
 
-  int orientation_;
-  PixelSize render_;
-  Fill fill_;
-  double blurSigma_;
-  int blurDownscale_;
-  AVFrame* converted_;
-  AVFrame* rotated_;
-  AVFrame* small_;
-  AVFrame* output_;
-  SwsContext* convertScaler_ = nullptr;
-  SwsContext* pictureScaler_ = nullptr;
-  SwsContext* shrinkScaler_ = nullptr;
-  SwsContext* growScaler_ = nullptr;
+  int _orientation;
+  PixelSize _render;
+  Fill _fill;
+  double _blurSigma;
+  int _blurDownscale;
+  FramePtr _converted = allocFrame();
+  FramePtr _rotated = allocFrame();
+  FramePtr _small = allocFrame();
+  FramePtr _output = allocFrame();
+  ScalerPtr _convertScaler;
+  ScalerPtr _pictureScaler;
 };
 
 }  // namespace media

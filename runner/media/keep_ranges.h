@@ -32,9 +32,9 @@ struct StitchPart {
 
 // Each range is cut to the video's span and laid after the previous one, in the
 // given order; a range that keeps nothing of the video is skipped and takes no time.
-std::vector<StitchPart> stitchParts(const std::vector<KeepRange>& keep, TimeSpanUs video);
+std::vector<StitchPart> stitchParts(const std::vector<KeepRange> &keep, TimeSpanUs video);
 
 // Sum of the parts' durations: the length of the output.
-std::int64_t stitchedDurationUs(const std::vector<StitchPart>& parts);
+std::int64_t stitchedDurationUs(const std::vector<StitchPart> &parts);
 
 }  // namespace media

@@ -1,5 +1,7 @@
 #include "media/burn_in.h"
 
+#include "core/json_read.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -401,7 +403,7 @@ TEST(BurnInRequest, MalformedEntriesAreRefused) {
                            R"({"input": "i.mp4", "output": "o.mp4", "keep": [[0, "1"]]})",
                            R"({"input": "i.mp4", "output": "o.mp4", "cues": [{"startMs": 0, "endMs": 1}]})",
                            R"({"input": "i.mp4", "output": "o.mp4", "cues": [{"path": "c.png", "startMs": 0}]})"}) {
-    EXPECT_THROW(parseBurnInRequest(Json::parse(text)), ValueTypeError) << text;
+    EXPECT_THROW(parseBurnInRequest(Json::parse(text)), JsonTypeError) << text;
   }
 }
 
