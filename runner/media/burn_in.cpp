@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/export_options.h"
 #include "core/json_read.h"
 #include "media/audio_track_reader.h"
 #include "media/frame_fitter.h"
