@@ -111,8 +111,8 @@ AVFrame *FrameFitter::fit(const AVFrame *source) {
       placeWhole(picture);
       break;
     case Fill::Blur:
-      blurredBackground(picture);
       placeWhole(picture);
+      blurredBackground(fittedRect(picture->width, picture->height));
       break;
     case Fill::Stretch: stretch(picture); break;
   }
@@ -173,16 +173,16 @@ void FrameFitter::placeWhole(const AVFrame *picture) {
         fittedRect(picture->width, picture->height));
 }
 
-// The picture stretched over the whole render size and softly blurred. The blur
-// runs on a copy shrunk so that its sigma stays a few samples wide, and the copy is
-// enlarged only where the fitted picture will not cover it: the cost no longer grows
-// with the radius of the blur.
-void FrameFitter::blurredBackground(const AVFrame *picture) {
+// Around the fitted picture already placed at `fitted`: the picture stretched over
+// the whole render size and softly blurred. The blur runs on a copy shrunk (from the
+// fitted picture, the smallest copy at hand) so that its sigma stays a few samples
+// wide, and the copy is enlarged only where the fitted picture does not cover it: the
+// cost no longer grows with the radius of the blur.
+void FrameFitter::blurredBackground(Rect fitted) {
   const int smallWidth = std::max(2, 2 * (_render.width / _blurDownscale / 2));
   const int smallHeight = std::max(2, 2 * (_render.height / _blurDownscale / 2));
   ensurePicture(_small.get(), smallWidth, smallHeight);
   const double sigma = _blurSigma * smallWidth / _render.width;
-  const Rect fitted = fittedRect(picture->width, picture->height);
   const Rect bands[] = {
       {0, 0, _render.width, fitted.y},
       {0, fitted.y + fitted.height, _render.width, _render.height - fitted.y - fitted.height},
@@ -191,12 +191,14 @@ void FrameFitter::blurredBackground(const AVFrame *picture) {
   };
   for (int plane = 0; plane < 3; ++plane) {
     const int shift = plane == 0 ? 0 : 1;
+    const Plane output = planeOf(_output.get(), plane);
+    const Plane picture{sampleAt(_output.get(), plane, fitted.x, fitted.y), output.linesize,
+                        fitted.width >> shift, fitted.height >> shift};
     const Plane small = planeOf(_small.get(), plane);
-    shrinkByArea(planeOf(picture, plane), small);
+    shrinkByArea(picture, small);
     gaussianBlurPlane(small, sigma / (1 << shift));
     for (const Rect &band : bands)
-      enlargeBilinear(small, planeOf(_output.get(), plane),
-                      {band.x >> shift, band.y >> shift, band.width >> shift, band.height >> shift});
+      enlargeBilinear(small, output, {band.x >> shift, band.y >> shift, band.width >> shift, band.height >> shift});
   }
 }
 

@@ -28,7 +28,7 @@ class FrameFitter {
   void stretch(const AVFrame *picture);
   void crop(const AVFrame *picture);
   void placeWhole(const AVFrame *picture);
-  void blurredBackground(const AVFrame *picture);
+  void blurredBackground(Rect fitted);
   void fillBlack();
   Rect fittedRect(int width, int height) const;
   void scale(ScalerPtr &context, int flags, const AVFrame *from, Rect fromRect, AVFrame *to,

@@ -52,8 +52,9 @@ void shrinkByArea(const Plane &from, const Plane &to) {
   for (int y = 0; y < to.height; ++y) {
     std::fill(columnSums.begin(), columnSums.end(), 0);
     for (int sourceY = rows[y].begin; sourceY < rows[y].end; ++sourceY) {
-      const std::uint8_t *line = from.data + std::ptrdiff_t(sourceY) * from.linesize;
-      for (int x = 0; x < from.width; ++x) columnSums[x] += line[x];
+      const std::uint8_t *__restrict line = from.data + std::ptrdiff_t(sourceY) * from.linesize;
+      std::uint32_t *__restrict sums = columnSums.data();
+      for (int x = 0; x < from.width; ++x) sums[x] += line[x];
     }
     const int blockRows = rows[y].end - rows[y].begin;
     std::uint8_t *target = to.data + std::ptrdiff_t(y) * to.linesize;
@@ -70,17 +71,27 @@ void enlargeBilinear(const Plane &from, const Plane &to, PlaneRegion region) {
   if (region.width <= 0 || region.height <= 0) return;
   const std::vector<Tap> columns = bilinearTaps(from.width, to.width, region.x, region.width);
   const std::vector<Tap> rows = bilinearTaps(from.height, to.height, region.y, region.height);
-  for (int y = 0; y < region.height; ++y) {
-    const Tap &row = rows[y];
-    const std::uint8_t *upper = from.data + std::ptrdiff_t(row.index) * from.linesize;
-    const std::uint8_t *lower = from.data + std::ptrdiff_t(row.next) * from.linesize;
-    std::uint8_t *target = to.data + std::ptrdiff_t(region.y + y) * to.linesize + region.x;
+  // Separable: the source rows the region reads are widened once (weights in 1/256),
+  // then every target row is a blend of two widened rows with one weight, a loop
+  // the compiler turns into vector code.
+  const int firstRow = rows.front().index, lastRow = rows.back().next;
+  std::vector<std::uint16_t> widened(std::size_t(lastRow - firstRow + 1) * region.width);
+  for (int sourceY = firstRow; sourceY <= lastRow; ++sourceY) {
+    const std::uint8_t *line = from.data + std::ptrdiff_t(sourceY) * from.linesize;
+    std::uint16_t *wide = widened.data() + std::size_t(sourceY - firstRow) * region.width;
     for (int x = 0; x < region.width; ++x) {
       const Tap &column = columns[x];
-      const int top = upper[column.index] * (256 - column.weight) + upper[column.next] * column.weight;
-      const int bottom = lower[column.index] * (256 - column.weight) + lower[column.next] * column.weight;
-      target[x] = static_cast<std::uint8_t>((top * (256 - row.weight) + bottom * row.weight + 32768) >> 16);
+      wide[x] = static_cast<std::uint16_t>(line[column.index] * (256 - column.weight) + line[column.next] * column.weight);
     }
+  }
+  for (int y = 0; y < region.height; ++y) {
+    const Tap &row = rows[y];
+    const std::uint16_t *__restrict upper = widened.data() + std::size_t(row.index - firstRow) * region.width;
+    const std::uint16_t *__restrict lower = widened.data() + std::size_t(row.next - firstRow) * region.width;
+    std::uint8_t *__restrict target = to.data + std::ptrdiff_t(region.y + y) * to.linesize + region.x;
+    const std::uint32_t upperWeight = 256 - row.weight, lowerWeight = row.weight;
+    for (int x = 0; x < region.width; ++x)
+      target[x] = static_cast<std::uint8_t>((upper[x] * upperWeight + lower[x] * lowerWeight + 32768) >> 16);
   }
 }
 
