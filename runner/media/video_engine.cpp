@@ -7,6 +7,7 @@
 
 #include "core/json_read.h"
 #include "media/audio_extractor.h"
+#include "media/burn_in.h"
 #include "media/media_error.h"
 #include "media/media_inspector.h"
 #include "media/screen_inhibitor.h"
@@ -87,7 +88,9 @@ void VideoEngine::extractAudio(const Arguments &arguments, const ReplySink &repl
   });
 }
 
-void VideoEngine::burnIn(const Arguments &, const ReplySink &reply) { reply(MethodReply::notImplemented()); }
+void VideoEngine::burnIn(const Arguments &arguments, const ReplySink &reply) {
+  startJob(reply, [&] { return std::make_shared<BurnIn>(parseBurnInRequest(arguments)); });
+}
 
 void VideoEngine::progress(const Arguments &, const ReplySink &reply) {
   reply(MethodReply::value(_job ? _job->progress() : -1));
