@@ -1,0 +1,102 @@
+#include "core/video_engine_client.h"
+
+#include "core/channel_call.h"
+#include "core/reply_fields.h"
+
+namespace {
+
+template <typename T, typename Convert>
+QFuture<T> call(const char *method, ChannelValue arguments, Convert convert) {
+  return callChannel<T>(MethodChannel(VideoEngine::channelName), method, std::move(arguments), convert);
+}
+
+ChannelValue pathArgument(const QString &path) { return {{"path", path.toStdString()}}; }
+
+ChannelValue inputOutputArguments(const QString &input, const QString &output) {
+  return {{"input", input.toStdString()}, {"output", output.toStdString()}};
+}
+
+void ignoreReply(const ChannelValue &) {}
+
+}  // namespace
+
+QFuture<VideoInfo> VideoEngine::inspect(const QString &path) {
+  return call<VideoInfo>("inspect", pathArgument(path), VideoInfo::fromMap);
+}
+
+QFuture<ProbeResult> VideoEngine::probe(const QString &path) {
+  return call<ProbeResult>("probe", pathArgument(path), [](const ChannelValue &map) {
+    requireMap(map, "probe");
+    return ProbeResult{requireInt(map, "width"), requireInt(map, "height"), requireInt(map, "durationMs"),
+                       QString::fromStdString(requireString(map, "mime"))};
+  });
+}
+
+QFuture<int64_t> VideoEngine::extractAudio(const QString &input, const QString &output) {
+  return call<int64_t>("extractAudio", inputOutputArguments(input, output),
+                       [](const ChannelValue &value) { return requireIntValue(value, "extractAudio"); });
+}
+
+ChannelValue VideoEngine::burnInArguments(const QString &input, const QString &output, const ChannelValue &cues,
+                                          std::optional<int64_t> shortSide,
+                                          const std::optional<std::vector<KeepRange>> &keep,
+                                          const std::optional<BurnInFrame> &frame) {
+  ChannelValue arguments = inputOutputArguments(input, output);
+  arguments["cues"] = cues;
+  arguments["shortSide"] = shortSide ? ChannelValue(*shortSide) : ChannelValue(nullptr);
+  if (frame) {
+    arguments["width"] = frame->width;
+    arguments["height"] = frame->height;
+    arguments["fill"] = frame->fill.toStdString();
+  }
+  if (keep) {
+    ChannelValue ranges = ChannelValue::array();
+    for (const auto &[start, end] : *keep) ranges.push_back({start, end});
+    arguments["keep"] = std::move(ranges);
+  }
+  return arguments;
+}
+
+QFuture<ChannelValue> VideoEngine::burnIn(const QString &input, const QString &output, const ChannelValue &cues,
+                                          std::optional<int64_t> shortSide,
+                                          const std::optional<std::vector<KeepRange>> &keep,
+                                          const std::optional<BurnInFrame> &frame) {
+  return call<ChannelValue>("burnIn", burnInArguments(input, output, cues, shortSide, keep, frame),
+                            [](const ChannelValue &map) {
+                              requireMap(map, "burnIn");
+                              return map;
+                            });
+}
+
+QFuture<bool> VideoEngine::thumbnail(const QString &input, const QString &output) {
+  return call<bool>("thumbnail", inputOutputArguments(input, output), [](const ChannelValue &value) {
+    if (value.is_null()) return false;
+    if (!value.is_boolean()) throw ValueTypeError("thumbnail: expected a bool");
+    return value.get<bool>();
+  });
+}
+
+QFuture<int64_t> VideoEngine::freeBytes(const QString &path) {
+  return call<int64_t>("freeBytes", pathArgument(path),
+                       [](const ChannelValue &value) { return requireIntValue(value, "freeBytes"); });
+}
+
+QFuture<DeviceInfo> VideoEngine::device() {
+  return call<DeviceInfo>("device", nullptr, [](const ChannelValue &map) {
+    requireMap(map, "device");
+    return DeviceInfo{requireInt(map, "totalRam"), requireBool(map, "online"), requireBool(map, "metered")};
+  });
+}
+
+QFuture<void> VideoEngine::keepScreenOn(bool on) {
+  return call<void>("keepScreenOn", {{"on", on}}, ignoreReply);
+}
+
+QFuture<int64_t> VideoEngine::progress() {
+  return call<int64_t>("progress", nullptr, [](const ChannelValue &value) -> int64_t {
+    if (value.is_null()) return -2;
+    return requireIntValue(value, "progress");
+  });
+}
+
+QFuture<void> VideoEngine::cancel() { return call<void>("cancel", nullptr, ignoreReply); }

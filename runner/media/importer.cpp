@@ -1,0 +1,64 @@
+#include "media/importer.h"
+
+#include <QFileDialog>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace media {
+namespace {
+
+// One filter holding the file patterns of every video type the system knows.
+QString videoNameFilter() {
+  QStringList patterns;
+  for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
+    if (!type.name().startsWith("video/")) continue;
+    for (const QString &pattern : type.globPatterns())
+      if (!patterns.contains(pattern)) patterns << pattern;
+  }
+  return QStringLiteral("Video (%1)").arg(patterns.join(' '));
+}
+
+}  // namespace
+
+Importer::~Importer() {
+  if (_dialog) _dialog->deleteLater();
+}
+
+void Importer::handle(const MethodCall &call, ReplySink reply) {
+  if (call.method == "takeShared" || call.method == "takeSharedText")
+    reply(MethodReply::value(nullptr));
+  else if (call.method == "pickFile")
+    pickFile(std::move(reply));
+  else
+    reply(MethodReply::notImplemented());
+}
+
+void Importer::pickFile(ReplySink reply) {
+  if (_pickResult) {
+    reply(MethodReply::value(nullptr));
+    return;
+  }
+  _pickResult = std::move(reply);
+  auto *dialog = new QFileDialog(nullptr, QStringLiteral("Chọn video để tạo phụ đề"),
+                                 QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setNameFilter(videoNameFilter());
+  // The dialog's signals reach this importer only while it exists.
+  connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
+    const QStringList files = dialog->selectedFiles();
+    finishPick(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
+  });
+  _dialog = dialog;
+  dialog->show();
+}
+
+void Importer::finishPick(const QString &path) {
+  ReplySink reply = std::move(_pickResult);
+  _pickResult = nullptr;
+  if (reply) reply(MethodReply::value(path.isEmpty() ? ChannelValue(nullptr) : ChannelValue(path.toStdString())));
+}
+
+}  // namespace media

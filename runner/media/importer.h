@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QObject>
+#include <QPointer>
+
+#include "core/method_channel.h"
+
+namespace media {
+
+// Answers the import channel "morvelin/import": `pickFile` lets the user choose one video
+// file in a file dialog; `takeShared` and `takeSharedText` answer null, as this program
+// receives no shared items.
+class Importer : public QObject {
+  Q_OBJECT
+
+ public:
+  Importer() = default;
+  ~Importer() override;
+
+  void handle(const MethodCall &call, ReplySink reply);
+
+  // The dialog of the pick in progress, or nullptr.
+  QFileDialog *openDialog() const { return _dialog; }
+
+ private:
+  void pickFile(ReplySink reply);
+  void finishPick(const QString &path);
+
+  ReplySink _pickResult;  // the reply of the open pick; empty when none is open
+  QPointer<QFileDialog> _dialog;
+};
+
+}  // namespace media

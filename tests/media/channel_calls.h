@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "core/method_channel.h"
+
+namespace fixtures {
+
+// Sends a call from the application's end of `channel` and runs the event loop until its
+// reply arrives.
+MethodReply call(const std::string &channel, const std::string &method, ChannelValue arguments = nullptr);
+
+// The same on "morvelin/video".
+MethodReply callVideo(const std::string &method, ChannelValue arguments = nullptr);
+
+// Runs the event loop until `done` holds.
+template <typename Predicate>
+void runEventsUntil(Predicate done);
+
+}  // namespace fixtures
+
+#include <QCoreApplication>
+#include <QThread>
+
+template <typename Predicate>
+void fixtures::runEventsUntil(Predicate done) {
+  while (!done()) {
+    QCoreApplication::processEvents();
+    if (!done()) QThread::msleep(2);
+  }
+}
