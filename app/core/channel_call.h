@@ -9,7 +9,7 @@
 
 // Sends one call on `channel` and returns a future completed on the main thread with
 // `convert(reply value)`, or failed with ChannelError, NotImplementedError or whatever
-// `convert` throws (ValueTypeError for a reply of the wrong shape).
+// `convert` throws (JsonTypeError for a reply of the wrong shape).
 template <typename T, typename Convert>
 QFuture<T> callChannel(const MethodChannel &channel, const char *method, ChannelValue arguments, Convert convert) {
   auto promise = std::make_shared<QPromise<T>>();

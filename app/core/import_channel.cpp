@@ -1,6 +1,7 @@
 #include "core/import_channel.h"
 
 #include "core/channel_call.h"
+#include "core/json_read.h"
 
 namespace {
 
@@ -10,8 +11,7 @@ QFuture<std::optional<QString>> callForOptionalString(const char *method) {
   return callChannel<std::optional<QString>>(
       importChannel(), method, nullptr, [method](const ChannelValue &value) -> std::optional<QString> {
         if (value.is_null()) return std::nullopt;
-        if (!value.is_string()) throw ValueTypeError(std::string(method) + ": expected a string or null");
-        return QString::fromStdString(value.get<std::string>());
+        return stringValue(value, method);
       });
 }
 

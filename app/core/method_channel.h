@@ -38,12 +38,6 @@ class NotImplementedError : public std::runtime_error {
   explicit NotImplementedError(const std::string &method);
 };
 
-// A reply value (or missing value) of the wrong shape for the operation that received it.
-class ValueTypeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The outcome of one call: a value, an error, or "not implemented".
 class MethodReply {
  public:

@@ -1,7 +1,7 @@
 #include "core/video_engine_client.h"
 
 #include "core/channel_call.h"
-#include "core/reply_fields.h"
+#include "core/json_read.h"
 
 namespace {
 
@@ -26,15 +26,15 @@ QFuture<VideoInfo> VideoEngine::inspect(const QString &path) {
 
 QFuture<ProbeResult> VideoEngine::probe(const QString &path) {
   return call<ProbeResult>("probe", pathArgument(path), [](const ChannelValue &map) {
-    requireMap(map, "probe");
+    requireObject(map, "probe");
     return ProbeResult{requireInt(map, "width"), requireInt(map, "height"), requireInt(map, "durationMs"),
-                       QString::fromStdString(requireString(map, "mime"))};
+                       requireString(map, "mime")};
   });
 }
 
 QFuture<int64_t> VideoEngine::extractAudio(const QString &input, const QString &output) {
   return call<int64_t>("extractAudio", inputOutputArguments(input, output),
-                       [](const ChannelValue &value) { return requireIntValue(value, "extractAudio"); });
+                       [](const ChannelValue &value) { return intValue(value, "extractAudio"); });
 }
 
 ChannelValue VideoEngine::burnInArguments(const QString &input, const QString &output, const ChannelValue &cues,
@@ -63,7 +63,7 @@ QFuture<ChannelValue> VideoEngine::burnIn(const QString &input, const QString &o
                                           const std::optional<BurnInFrame> &frame) {
   return call<ChannelValue>("burnIn", burnInArguments(input, output, cues, shortSide, keep, frame),
                             [](const ChannelValue &map) {
-                              requireMap(map, "burnIn");
+                              requireObject(map, "burnIn");
                               return map;
                             });
 }
@@ -71,19 +71,19 @@ QFuture<ChannelValue> VideoEngine::burnIn(const QString &input, const QString &o
 QFuture<bool> VideoEngine::thumbnail(const QString &input, const QString &output) {
   return call<bool>("thumbnail", inputOutputArguments(input, output), [](const ChannelValue &value) {
     if (value.is_null()) return false;
-    if (!value.is_boolean()) throw ValueTypeError("thumbnail: expected a bool");
+    if (!value.is_boolean()) throw JsonTypeError("thumbnail: expected a boolean");
     return value.get<bool>();
   });
 }
 
 QFuture<int64_t> VideoEngine::freeBytes(const QString &path) {
   return call<int64_t>("freeBytes", pathArgument(path),
-                       [](const ChannelValue &value) { return requireIntValue(value, "freeBytes"); });
+                       [](const ChannelValue &value) { return intValue(value, "freeBytes"); });
 }
 
 QFuture<DeviceInfo> VideoEngine::device() {
   return call<DeviceInfo>("device", nullptr, [](const ChannelValue &map) {
-    requireMap(map, "device");
+    requireObject(map, "device");
     return DeviceInfo{requireInt(map, "totalRam"), requireBool(map, "online"), requireBool(map, "metered")};
   });
 }
@@ -95,7 +95,7 @@ QFuture<void> VideoEngine::keepScreenOn(bool on) {
 QFuture<int64_t> VideoEngine::progress() {
   return call<int64_t>("progress", nullptr, [](const ChannelValue &value) -> int64_t {
     if (value.is_null()) return -2;
-    return requireIntValue(value, "progress");
+    return intValue(value, "progress");
   });
 }
 

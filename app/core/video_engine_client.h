@@ -14,7 +14,7 @@
 //
 // Every operation is called on the main thread and returns a future that completes there.
 // An error reply fails the future with ChannelError (code, message, details), a reply of
-// the wrong shape with ValueTypeError, a method the engine lacks with NotImplementedError.
+// the wrong shape with JsonTypeError, a method the engine lacks with NotImplementedError.
 
 struct ProbeResult {
   int64_t width = 0;

@@ -16,6 +16,6 @@ struct VideoInfo {
   bool hdr = false;
 
   // Reads an "inspect" reply. Also requires integer "width" and "height" and an integer or
-  // null "fps" without keeping them. Throws ValueTypeError for a missing key or a wrong type.
+  // null "fps" without keeping them. Throws JsonTypeError for a missing key or a wrong type.
   static VideoInfo fromMap(const ChannelValue &map);
 };

@@ -1,5 +1,6 @@
 #include "media/importer.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -17,6 +18,13 @@ QString videoNameFilter() {
       if (!patterns.contains(pattern)) patterns << pattern;
   }
   return QStringLiteral("Video (%1)").arg(patterns.join(' '));
+}
+
+// The user's videos folder, or home when there is none (a missing folder would be offered
+// as a file name).
+QString startFolder() {
+  const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  return QDir(videos).exists() ? videos : QDir::homePath();
 }
 
 }  // namespace
@@ -40,8 +48,7 @@ void Importer::pickFile(ReplySink reply) {
     return;
   }
   _pickResult = std::move(reply);
-  auto *dialog = new QFileDialog(nullptr, QStringLiteral("Chọn video để tạo phụ đề"),
-                                 QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+  auto *dialog = new QFileDialog(nullptr, QStringLiteral("Chọn video để tạo phụ đề"), startFolder());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -5,13 +5,20 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/reply_fields.h"
+#include "core/json_read.h"
 #include "media/audio_extractor.h"
 #include "media/media_error.h"
 #include "media/media_inspector.h"
 #include "media/screen_inhibitor.h"
 
 namespace media {
+namespace {
+
+std::string stringArgument(const ChannelValue &arguments, const char *key) {
+  return requireString(arguments, key).toStdString();
+}
+
+}  // namespace
 
 // Compared in this order; the first matching name wins.
 const std::pair<const char *, VideoEngine::Method> VideoEngine::methods[] = {
@@ -47,7 +54,7 @@ void VideoEngine::handle(const MethodCall &call, ReplySink reply) {
     if (call.method != name) continue;
     try {
       (this->*method)(arguments, reply);
-    } catch (const ValueTypeError &error) {
+    } catch (const JsonTypeError &error) {
       reply(MethodReply::error("invalid_arguments", error.what()));
     }
     return;
@@ -56,7 +63,7 @@ void VideoEngine::handle(const MethodCall &call, ReplySink reply) {
 }
 
 void VideoEngine::probe(const Arguments &arguments, const ReplySink &reply) {
-  const std::string path = requireString(arguments, "path");
+  const std::string path = stringArgument(arguments, "path");
   try {
     reply(MethodReply::value(media::probe(path)));
   } catch (const std::exception &failure) {
@@ -65,7 +72,7 @@ void VideoEngine::probe(const Arguments &arguments, const ReplySink &reply) {
 }
 
 void VideoEngine::inspect(const Arguments &arguments, const ReplySink &reply) {
-  _userInitiated.start([path = requireString(arguments, "path"), reply] {
+  _userInitiated.start([path = stringArgument(arguments, "path"), reply] {
     try {
       reply(MethodReply::value(media::inspect(path)));
     } catch (const std::exception &failure) {
@@ -76,7 +83,7 @@ void VideoEngine::inspect(const Arguments &arguments, const ReplySink &reply) {
 
 void VideoEngine::extractAudio(const Arguments &arguments, const ReplySink &reply) {
   startJob(reply, [&] {
-    return std::make_shared<AudioExtractor>(requireString(arguments, "input"), requireString(arguments, "output"));
+    return std::make_shared<AudioExtractor>(stringArgument(arguments, "input"), stringArgument(arguments, "output"));
   });
 }
 
@@ -93,12 +100,12 @@ void VideoEngine::cancel(const Arguments &, const ReplySink &reply) {
 
 void VideoEngine::freeBytes(const Arguments &arguments, const ReplySink &reply) {
   std::error_code error;
-  const auto space = std::filesystem::space(requireString(arguments, "path"), error);
+  const auto space = std::filesystem::space(stringArgument(arguments, "path"), error);
   reply(MethodReply::value(error ? int64_t(0) : int64_t(space.available)));
 }
 
 void VideoEngine::thumbnail(const Arguments &arguments, const ReplySink &reply) {
-  _utility.start([input = requireString(arguments, "input"), output = requireString(arguments, "output"), reply] {
+  _utility.start([input = stringArgument(arguments, "input"), output = stringArgument(arguments, "output"), reply] {
     reply(MethodReply::value(media::thumbnail(input, output)));
   });
 }

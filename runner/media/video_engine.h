@@ -30,7 +30,7 @@ class VideoEngine : public QObject {
   bool keepsScreenOn() const { return _awake.has_value(); }
 
  private:
-  // Reads a job's arguments and creates it; throws ValueTypeError for bad arguments.
+  // Reads a job's arguments and creates it; throws JsonTypeError for bad arguments.
   using JobFactory = std::function<std::shared_ptr<MediaJob>()>;
   using Arguments = ChannelValue;
   using Method = void (VideoEngine::*)(const Arguments &, const ReplySink &);

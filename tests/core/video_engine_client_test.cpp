@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/import_channel.h"
+#include "core/json_read.h"
 #include "core/method_channel.h"
 
 namespace {
@@ -95,15 +96,15 @@ TEST(VideoInfoFromMap, WrongShapesAreTypeErrors) {
   for (const auto &[key, value] : faults) {
     ChannelValue reply = inspectReply();
     reply[key] = value;
-    EXPECT_THROW(VideoInfo::fromMap(reply), ValueTypeError) << key << " = " << value.dump();
+    EXPECT_THROW(VideoInfo::fromMap(reply), JsonTypeError) << key << " = " << value.dump();
   }
   for (const char *key : {"durationMs", "fileBytes", "videoMime", "videoDecodable", "audioMime", "audioDecodable",
                           "width", "height"}) {
     ChannelValue reply = inspectReply();
     reply.erase(key);
-    EXPECT_THROW(VideoInfo::fromMap(reply), ValueTypeError) << "without " << key;
+    EXPECT_THROW(VideoInfo::fromMap(reply), JsonTypeError) << "without " << key;
   }
-  EXPECT_THROW(VideoInfo::fromMap(ChannelValue::array()), ValueTypeError);
+  EXPECT_THROW(VideoInfo::fromMap(ChannelValue::array()), JsonTypeError);
 }
 
 TEST_F(ScriptedEngine, ErrorRepliesCarryCodeMessageAndDetails) {
@@ -123,8 +124,8 @@ TEST_F(ScriptedEngine, ScalarRepliesAndTheirNulls) {
   EXPECT_FALSE(await(VideoEngine::thumbnail("/in.mp4", "/thumb.jpg")));
   EXPECT_EQ(calls.back().arguments, ChannelValue({{"input", "/in.mp4"}, {"output", "/thumb.jpg"}}));
   EXPECT_EQ(await(VideoEngine::progress()), -2);
-  EXPECT_THROW(await(VideoEngine::extractAudio("/in.mp4", "/audio.f32")), ValueTypeError);
-  EXPECT_THROW(await(VideoEngine::freeBytes("/data")), ValueTypeError);
+  EXPECT_THROW(await(VideoEngine::extractAudio("/in.mp4", "/audio.f32")), JsonTypeError);
+  EXPECT_THROW(await(VideoEngine::freeBytes("/data")), JsonTypeError);
   EXPECT_NO_THROW(await(VideoEngine::cancel()));
 
   nextReply = MethodReply::value(-1);
@@ -134,7 +135,7 @@ TEST_F(ScriptedEngine, ScalarRepliesAndTheirNulls) {
   nextReply = MethodReply::value(48000);
   EXPECT_EQ(await(VideoEngine::extractAudio("/in.mp4", "/audio.f32")), 48000);
   nextReply = MethodReply::value("12");
-  EXPECT_THROW(await(VideoEngine::freeBytes("/data")), ValueTypeError);
+  EXPECT_THROW(await(VideoEngine::freeBytes("/data")), JsonTypeError);
 }
 
 TEST_F(ScriptedEngine, RecordsAreReadStrictly) {
@@ -144,14 +145,14 @@ TEST_F(ScriptedEngine, RecordsAreReadStrictly) {
   EXPECT_TRUE(device.online);
   EXPECT_TRUE(calls.back().arguments.is_null());
   nextReply = MethodReply::value({{"totalRam", 1}, {"online", true}});
-  EXPECT_THROW(await(VideoEngine::device()), ValueTypeError);
+  EXPECT_THROW(await(VideoEngine::device()), JsonTypeError);
 
   nextReply = MethodReply::value({{"width", 1080}, {"height", 1920}, {"durationMs", 5000}, {"mime", "video/mp4"}});
   const ProbeResult probe = await(VideoEngine::probe("/p.mp4"));
   EXPECT_EQ(probe.height, 1920);
   EXPECT_EQ(probe.mime, "video/mp4");
   nextReply = MethodReply::value({{"width", 1080}, {"height", 1920}, {"durationMs", 5000}});
-  EXPECT_THROW(await(VideoEngine::probe("/p.mp4")), ValueTypeError);
+  EXPECT_THROW(await(VideoEngine::probe("/p.mp4")), JsonTypeError);
 }
 
 TEST_F(ScriptedEngine, KeepScreenOnSendsTheFlag) {
@@ -180,7 +181,7 @@ TEST_F(ScriptedEngine, BurnInSendsItsArgumentsInOrder) {
   EXPECT_EQ(full["shortSide"], 1080);
 
   nextReply = MethodReply::value(nullptr);
-  EXPECT_THROW(await(VideoEngine::burnIn("/in.mp4", "/out.mp4", cues, std::nullopt)), ValueTypeError);
+  EXPECT_THROW(await(VideoEngine::burnIn("/in.mp4", "/out.mp4", cues, std::nullopt)), JsonTypeError);
 }
 
 TEST(MethodChannel, UnhandledCallsAreNotImplemented) {

@@ -145,8 +145,10 @@ class PipeFedExtraction : public VideoChannel {
     // Read-write so that opening does not wait for the reader.
     writer = ::open(pipe.c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
+    // Opening the stream reads several seconds ahead; the pipe must hold them unread.
+    ASSERT_GE(::fcntl(writer, F_SETPIPE_SZ, 1 << 20), 8 * 32000 + 44);
     writeHeader();
-    writeSamples(16000);
+    writeSamples(8 * 16000);
   }
   void TearDown() override {
     if (writer >= 0) ::close(writer);
@@ -159,7 +161,7 @@ class PipeFedExtraction : public VideoChannel {
                                       0,   0,   2,   0,   16,  0,   'd',  'a',  't',  'a',  0xff, 0xff, 0xff, 0xff};
     ASSERT_EQ(::write(writer, header, sizeof header), ssize_t(sizeof header));
   }
-  // Small enough for the pipe's buffer, so writing never waits for the reader.
+  // Small enough for the enlarged pipe, so writing never waits for the reader.
   void writeSamples(int count) {
     std::vector<int16_t> samples(static_cast<size_t>(count));
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(int(i * 37 % 2000) - 1000);
@@ -178,7 +180,7 @@ class PipeFedExtraction : public VideoChannel {
   std::optional<MethodReply> reply;
 };
 
-TEST_F(PipeFedExtraction, DISABLED_RunningJobIsExclusiveReportsProgressAndCancels) {
+TEST_F(PipeFedExtraction, RunningJobIsExclusiveReportsProgressAndCancels) {
   startExtraction();
   const int64_t percent = callVideo("progress").value().get<int64_t>();
   EXPECT_GE(percent, 0);
@@ -194,7 +196,7 @@ TEST_F(PipeFedExtraction, DISABLED_RunningJobIsExclusiveReportsProgressAndCancel
   EXPECT_EQ(callVideo("progress").value(), -1);
 }
 
-TEST_F(PipeFedExtraction, DISABLED_EndsNormallyWhenTheSourceEnds) {
+TEST_F(PipeFedExtraction, EndsNormallyWhenTheSourceEnds) {
   startExtraction();
   writeSamples(8000);
   ::close(writer);
@@ -202,5 +204,5 @@ TEST_F(PipeFedExtraction, DISABLED_EndsNormallyWhenTheSourceEnds) {
   fixtures::runEventsUntil([&] { return reply.has_value(); });
   ASSERT_TRUE(reply->isValue()) << reply->error().what();
   EXPECT_EQ(reply->value().get<int64_t>(), int64_t(fs::file_size(output) / 4));
-  EXPECT_NEAR(reply->value().get<double>(), 24000, 64);
+  EXPECT_NEAR(reply->value().get<double>(), 8 * 16000 + 8000, 64);
 }

@@ -1,0 +1,71 @@
+#include "media/importer.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "channel_calls.h"
+#include "media/morvelin_native_plugin.h"
+#include "media_fixtures.h"
+
+namespace {
+
+const char *const importChannel = "morvelin/import";
+
+class ImportChannelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { fixtures::ensureApplication(); }
+
+  void startPick(std::optional<MethodReply> &reply) {
+    MethodChannel(importChannel).invokeMethod("pickFile", nullptr, [&reply](const MethodReply &r) { reply = r; });
+    fixtures::runEventsUntil([&] { return plugin.importer().openDialog() != nullptr; });
+  }
+
+  media::MorvelinNativePlugin plugin;
+};
+
+}  // namespace
+
+TEST_F(ImportChannelTest, SharedItemsAreAlwaysNull) {
+  for (const char *method : {"takeShared", "takeSharedText"}) {
+    const MethodReply reply = fixtures::call(importChannel, method);
+    ASSERT_TRUE(reply.isValue());
+    EXPECT_TRUE(reply.value().is_null());
+  }
+  EXPECT_TRUE(fixtures::call(importChannel, "pickFiles").isNotImplemented());
+}
+
+TEST_F(ImportChannelTest, ChoosingAFileRepliesItsPathAndASecondPickGetsNull) {
+  const std::string video = fixtures::path("h264_aac.mp4");
+  std::optional<MethodReply> first;
+  startPick(first);
+  QFileDialog *dialog = plugin.importer().openDialog();
+  EXPECT_EQ(dialog->windowTitle(), "Chọn video để tạo phụ đề");
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_TRUE(dialog->nameFilters().join(' ').contains("*.mp4"));
+  EXPECT_FALSE(dialog->nameFilters().join(' ').contains("*.txt"));
+
+  const MethodReply second = fixtures::call(importChannel, "pickFile");
+  ASSERT_TRUE(second.isValue());
+  EXPECT_TRUE(second.value().is_null());
+  EXPECT_FALSE(first.has_value()) << "the open pick is not disturbed";
+
+  const QFileInfo file(QString::fromStdString(video));
+  // As the user would: go to the folder, type the name, press Open.
+  dialog->setDirectory(file.absolutePath());
+  auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText(file.fileName());
+  static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+  fixtures::runEventsUntil([&] { return first.has_value(); });
+  EXPECT_EQ(first->value(), video);
+  EXPECT_TRUE(fixtures::call(importChannel, "takeShared").value().is_null());
+}
+
+TEST_F(ImportChannelTest, CancellingRepliesNull) {
+  std::optional<MethodReply> reply;
+  startPick(reply);
+  plugin.importer().openDialog()->reject();
+  fixtures::runEventsUntil([&] { return reply.has_value(); });
+  EXPECT_TRUE(reply->value().is_null());
+}
