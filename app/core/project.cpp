@@ -1,8 +1,10 @@
 #include "core/project.h"
+#include "subtitles/timeline.h"
 
 #include "core/atomic_file.h"
 #include "speech/cuts.h"
 #include "speech/pinyin.h"
+#include "subtitles/timeline.h"
 
 #include <QDir>
 
@@ -23,6 +25,20 @@ QString Project::thumbPath() const { return QDir(dir).filePath("thumb.jpg"); }
 QString Project::filePath() const { return QDir(dir).filePath("project.json"); }
 
 qint64 Project::outputMs() const { return durationMs - cutTotalMs(cuts); }
+
+Timeline Project::timeline() const {
+  const qint64 hookEnd = hook && !hook->isEmpty() ? std::clamp<qint64>(hookMs, 0, durationMs) : 0;
+  BarSteps bar;
+  if (style.bar != BarPos::none) {
+    bar = [cuts = cuts, durationMs = durationMs](qint64 ms) {
+      const qint64 length = std::max<qint64>(durationMs - cutTotalMs(cuts), 1);
+      return static_cast<int>(std::clamp<qint64>(mapTime(ms, cuts) * Timeline::kBarSteps / length, 0,
+                                                 Timeline::kBarSteps));
+    };
+  }
+  return Timeline(segments, words, style.karaoke, style.animation != CueAnimation::none, hookEnd, durationMs,
+                  std::move(bar));
+}
 
 QString Project::pinyinOf(const QString &text) const {
   const auto fix = pinyinFixes.constFind(text);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class Timeline;
+
 // A range of the source video removed from the output, in milliseconds; `end` is exclusive.
 struct Cut {
   qint64 start = 0;
@@ -65,6 +67,8 @@ class Project {
   // The user's correction of the pinyin line of a cue text when there is one, else its
   // conversion.
   QString pinyinOf(const QString &text) const;
+  // What is visible when, from the present cues, words, style, hook and cuts: a snapshot.
+  Timeline timeline() const;
 
   // The object of "project.json", keys in the file's order.
   Json toJson() const;

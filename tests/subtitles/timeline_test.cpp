@@ -1,0 +1,119 @@
+#include "subtitles/timeline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Segment cue(qint64 start, qint64 end, const QString& text) {
+  Segment s;
+  s.startMs = start;
+  s.endMs = end;
+  s.text = text;
+  return s;
+}
+
+Timeline plain(Segments cues, qint64 duration, qint64 hookMs = 0, bool animate = false) {
+  return Timeline(std::move(cues), {}, false, animate, hookMs, duration);
+}
+
+}  // namespace
+
+TEST(Timeline, EndOfACueIsOutsideIt) {
+  const Timeline timeline = plain({cue(1000, 2000, "a")}, 5000);
+  EXPECT_EQ(timeline.stateAt(1000).cue, 0);
+  EXPECT_EQ(timeline.stateAt(1999).cue, 0);
+  EXPECT_EQ(timeline.stateAt(2000).cue, -1);
+  EXPECT_EQ(timeline.stateAt(999).cue, -1);
+}
+
+TEST(Timeline, WithoutAnimationEverythingIsSettled) {
+  const Timeline timeline = plain({cue(0, 2000, "a")}, 5000, 3000);
+  const FrameState state = timeline.stateAt(10);
+  EXPECT_EQ(state.progress, 1);
+  EXPECT_EQ(state.hook, 1);
+  EXPECT_EQ(state.bar, -2);
+  EXPECT_EQ(state.word, -1);
+}
+
+TEST(Timeline, AnimationMovesInFortyMillisecondSteps) {
+  const Timeline timeline = plain({cue(1000, 3000, "a")}, 5000, 0, true);
+  struct Case {
+    qint64 ms;
+    double progress;
+  };
+  const Case cases[] = {{1000, 0}, {1039, 0}, {1040, 1.0 / 6}, {1079, 1.0 / 6}, {1080, 2.0 / 6}, {1120, 3.0 / 6},
+                        {1239, 5.0 / 6}, {1240, 1}, {2500, 1}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(timeline.stateAt(c.ms).progress, c.progress) << c.ms;
+  EXPECT_EQ(timeline.stateAt(1000, true).progress, 1);
+}
+
+TEST(Timeline, HookShowsUntilItsEndAndAnimatesFromZero) {
+  const Timeline timeline = plain({}, 10000, 3000, true);
+  EXPECT_EQ(timeline.stateAt(0).hook, 0);
+  EXPECT_DOUBLE_EQ(timeline.stateAt(80).hook, 2.0 / 6);
+  EXPECT_EQ(timeline.stateAt(2999).hook, 1);
+  EXPECT_EQ(timeline.stateAt(3000).hook, -1);
+  EXPECT_EQ(timeline.stateAt(10, true).hook, 1);
+  EXPECT_EQ(plain({}, 10000, 0).stateAt(0).hook, -1);
+}
+
+TEST(Timeline, KaraokeWordFollowsTheRecognisedWords) {
+  const Segments words = {cue(1000, 1400, "xin"), cue(1500, 1900, "chào"), cue(2000, 2500, "bạn")};
+  const Timeline timeline({cue(1000, 3000, "Xin chào bạn")}, words, true, false, 0, 5000);
+  EXPECT_EQ(timeline.stateAt(1000).word, 0);
+  EXPECT_EQ(timeline.stateAt(1600).word, 1);
+  EXPECT_EQ(timeline.stateAt(2100).word, 2);
+  const Timeline off({cue(1000, 3000, "Xin chào bạn")}, words, false, false, 0, 5000);
+  EXPECT_EQ(off.stateAt(1600).word, -1);
+}
+
+TEST(Timeline, FramesGiveOneRecordPerCueAndNoneForSilence) {
+  const Timeline timeline = plain({cue(1000, 2000, "a"), cue(3000, 4000, "b")}, 5000);
+  const std::vector<TimelineFrame> frames = timeline.frames();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], (TimelineFrame{1000, 2000, {0, -1, 1, -1, -2}}));
+  EXPECT_EQ(frames[1], (TimelineFrame{3000, 4000, {1, -1, 1, -1, -2}}));
+}
+
+TEST(Timeline, TouchingCuesStaySeparateRecords) {
+  const std::vector<TimelineFrame> frames = plain({cue(1000, 2000, "a"), cue(2000, 3000, "b")}, 5000).frames();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].endMs, 2000);
+  EXPECT_EQ(frames[1].startMs, 2000);
+}
+
+TEST(Timeline, AnimatedCueHasSevenSteps) {
+  const std::vector<TimelineFrame> frames = plain({cue(1000, 2000, "a")}, 5000, 0, true).frames();
+  ASSERT_EQ(frames.size(), 7u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(frames[i].startMs, 1000 + 40 * i);
+    EXPECT_DOUBLE_EQ(frames[i].state.progress, i / 6.0);
+  }
+  EXPECT_EQ(frames[6].startMs, 1240);
+  EXPECT_EQ(frames[6].endMs, 2000);
+}
+
+TEST(Timeline, KaraokeAddsOneRecordPerWordStart) {
+  const Segments words = {cue(1000, 1400, "xin"), cue(1500, 1900, "chào")};
+  const Timeline timeline({cue(1000, 3000, "xin chào")}, words, true, false, 0, 5000);
+  const std::vector<TimelineFrame> frames = timeline.frames();
+  ASSERT_EQ(frames.size(), 2u);
+  // A word stays coloured in the gap before the next word starts.
+  EXPECT_EQ(frames[0], (TimelineFrame{1000, 1500, {0, 0, 1, -1, -2}}));
+  EXPECT_EQ(frames[1], (TimelineFrame{1500, 3000, {0, 1, 1, -1, -2}}));
+}
+
+TEST(Timeline, WithABarFramesCoverTheWholeVideo) {
+  const qint64 duration = 10000;
+  const Timeline timeline({cue(2000, 3000, "a")}, {}, false, false, 0, duration,
+                          [&](qint64 ms) { return int(std::clamp<qint64>(ms * 80 / duration, 0, 80)); });
+  const std::vector<TimelineFrame> frames = timeline.frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.front().startMs, 0);
+  EXPECT_EQ(frames.back().endMs, duration);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].startMs, frames[i - 1].endMs);
+    EXPECT_NE(frames[i].state, frames[i - 1].state);
+  }
+  EXPECT_GE(frames.size(), 80u);  // every bar step, split where the cue starts
+}
