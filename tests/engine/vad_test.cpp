@@ -1,6 +1,7 @@
 #include "vad.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -40,7 +41,9 @@ const mvw::SileroVad& sharedVad() {
 
 fs::path scratchDir() {
   const char* base = std::getenv("VEXILA_TEST_TMP");
-  const fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / "vad_test";
+  const fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) /
+                        // one folder per test process: CTest runs the loader tests side by side
+                        ("vad_test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   return dir;
 }
