@@ -31,6 +31,8 @@ namespace mvw {
 
 std::string transcribe_to_json(const std::string& model_path, const float* samples, int64_t n_samples,
                                const TranscribeOptions& options, int n_threads, bool full) {
+    const CancelFlag cancel(options.cancel);
+    if (cancel.raised()) return dump_json(error_json("cancelled"));
     const auto t_load = std::chrono::steady_clock::now();
     std::unique_ptr<Model> model;
     try {
@@ -43,6 +45,7 @@ std::string transcribe_to_json(const std::string& model_path, const float* sampl
     ThreadPool pool(std::max(1, n_threads));
     Transcriber transcriber(*model, pool);
     try {
+        cancel.check();
         const Transcript t = transcriber.run(samples, n_samples, options);
         return dump_json(transcript_json(t, *model, load_ms, elapsed_ms(t_run), full));
     } catch (const Cancelled&) {

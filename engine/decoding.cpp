@@ -1,15 +1,20 @@
 #include "decoding.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <tuple>
 
+#include "audio_source.h"
 #include "decoder.h"
 #include "encoder.h"
 #include "mel.h"
 #include "model_file.h"
 #include "thread_pool.h"
+#include "token_times.h"
 #include "tokenizer.h"
 #include "vad.h"
 
@@ -24,13 +29,10 @@ constexpr float kMaxInitialTs = 1.0f;     // seconds
 constexpr float kLogprobThreshold = -1.0f;
 constexpr float kNoSpeechThreshold = 0.6f;
 constexpr double kEntropyThreshold = 2.4;
+constexpr double kCompressionRatioThreshold = 2.4;
 constexpr int kBestOf = 5;
-constexpr float kTokenProbThreshold = 0.01f;
-constexpr int kEnergyHalfWindow = 32;
-
-void check_cancel(const TranscribeOptions& o) {
-    if (o.cancel && *o.cancel != 0) throw Cancelled();
-}
+constexpr int kFallbackSteps = 5;  // temperatures 0.2, 0.4 ... 1.0 after 0
+constexpr float kTemperatureStep = 0.2f;
 
 // ---------------------------------------------------------------- logits
 
@@ -183,214 +185,55 @@ void score(StepState& st) {
     st.entropy = entropy;
 }
 
-// ---------------------------------------------------------------- token times
-
-// Relative length of the sound of a token's text, by code point.
-float voice_length(const std::string& text) {
-    float len = 0.0f;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        uint32_t cp = c;
-        size_t n = 1;
-        if (c >= 0xF0 && i + 3 < text.size() + 0) n = 4, cp = c & 0x07;
-        else if (c >= 0xE0) n = 3, cp = c & 0x0F;
-        else if (c >= 0xC0) n = 2, cp = c & 0x1F;
-        if (n > 1) {
-            if (i + n > text.size()) {
-                len += 1.0f;
-                break;
-            }
-            for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        i += n;
-        if (cp == ' ' || cp == 0x3000) len += 0.01f;
-        else if (cp == ',' || cp == 0xFF0C || cp == 0x3001 || cp == 0xFF1B || cp == 0xFF1A) len += 2.0f;
-        else if (cp == '.' || cp == '!' || cp == '?' || cp == 0x3002 || cp == 0xFF0E || cp == 0xFF01 ||
-                 cp == 0xFF1F || cp == 0x2026)
-            len += 3.0f;
-        else if ((cp >= '0' && cp <= '9') || (cp >= 0xFF10 && cp <= 0xFF19)) len += 3.0f;
-        else len += 1.0f;
-    }
-    return len;
-}
-
-std::vector<float> signal_energy(const float* x, int64_t n) {
-    std::vector<float> e(static_cast<size_t>(n), 0.0f);
-    for (int j = -kEnergyHalfWindow; j <= kEnergyHalfWindow; ++j) {
-        const int64_t lo = std::max<int64_t>(0, -j), hi = std::min<int64_t>(n, n - j);
-        for (int64_t i = lo; i < hi; ++i) e[i] += std::fabs(x[i + j]);
-    }
-    for (float& v : e) v /= (2 * kEnergyHalfWindow + 1);
-    return e;
-}
-
-struct TimingState {
-    int64_t t_beg = 0, t_last = 0;
-    int32_t tid_last = 0;
-};
-
-int64_t cs_to_sample(int64_t t, int64_t n_samples) {
-    return std::max<int64_t>(0, std::min<int64_t>(n_samples - 1, t * kSampleRate / 100));
-}
-int64_t sample_to_cs(int64_t s) { return 100 * s / kSampleRate; }
-
-// Token start and end times inside a freshly cut segment: from the most
-// probable timestamp at each step where it is confident, proportional
-// sharing elsewhere, then moved to the edges of the voiced signal.
-void token_times(Segment& seg, TimingState& ts, const Tokenizer& tok, const std::vector<float>& energy) {
-    auto& tokens = seg.tokens;
-    const int n = static_cast<int>(tokens.size());
-    const int64_t n_samples = static_cast<int64_t>(energy.size());
-    if (n == 0 || n_samples == 0) return;
-    if (n == 1) {
-        tokens[0].t0 = seg.t0;
-        tokens[0].t1 = seg.t1;
-        return;
-    }
-    const int32_t beg = tok.timestamp_begin();
-    for (int j = 0; j < n; ++j) {
-        TokenData& t = tokens[j];
-        if (j == 0) {
-            if (t.id == beg) {
-                tokens[0].t0 = tokens[0].t1 = seg.t0;
-                tokens[1].t0 = seg.t0;
-                ts.t_beg = ts.t_last = seg.t0;
-                ts.tid_last = beg;
-            } else {
-                tokens[0].t0 = ts.t_last;
-            }
-        }
-        const int64_t tt = ts.t_beg + 2 * (t.tid - beg);
-        t.vlen = voice_length(tok.bytes(t.id));
-        if (t.pt > kTokenProbThreshold && t.ptsum > kTokenProbThreshold && t.tid > ts.tid_last && tt <= seg.t1) {
-            if (j > 0) tokens[j - 1].t1 = tt;
-            t.t0 = tt;
-            ts.tid_last = t.tid;
-        }
-    }
-    tokens[n - 2].t1 = seg.t1;
-    tokens[n - 1].t0 = seg.t1;
-    tokens[n - 1].t1 = seg.t1;
-    ts.t_last = seg.t1;
-
-    // Share unknown spans in proportion to the voice lengths.
-    for (int p0 = 0, p1 = 0;;) {
-        while (p1 < n && tokens[p1].t1 < 0) ++p1;
-        if (p1 >= n) --p1;
-        if (p1 > p0) {
-            double psum = 0.0;
-            for (int j = p0; j <= p1; ++j) psum += tokens[j].vlen;
-            const double dt = static_cast<double>(tokens[p1].t1 - tokens[p0].t0);
-            for (int j = p0 + 1; j <= p1; ++j) {
-                const double ct = tokens[j - 1].t0 + dt * tokens[j - 1].vlen / psum;
-                tokens[j - 1].t1 = static_cast<int64_t>(ct);
-                tokens[j].t0 = static_cast<int64_t>(ct);
-            }
-        }
-        ++p1;
-        p0 = p1;
-        if (p1 >= n) break;
-    }
-    for (int j = 0; j < n - 1; ++j) {
-        if (tokens[j].t1 < 0) tokens[j + 1].t0 = tokens[j].t1;
-        if (j > 0 && tokens[j - 1].t1 > tokens[j].t0) {
-            tokens[j].t0 = tokens[j - 1].t1;
-            tokens[j].t1 = std::max(tokens[j].t0, tokens[j].t1);
-        }
-    }
-
-    // Move the edges of text tokens to where the signal's energy crosses half
-    // its local mean. Like the reference engine, the envelope is read at the
-    // time relative to the segment's start (the reference's transcripts depend
-    // on it through the segment wrapping).
-    const int64_t base = seg.t0;
-    const int64_t hw = kSampleRate / 8;
-    for (int j = 0; j < n; ++j) {
-        if (tokens[j].id >= tok.eot()) continue;
-        int64_t s0 = cs_to_sample(tokens[j].t0 - base, n_samples);
-        int64_t s1 = cs_to_sample(tokens[j].t1 - base, n_samples);
-        const int64_t ss0 = std::max<int64_t>(s0 - hw, 0), ss1 = std::min<int64_t>(s1 + hw, n_samples);
-        float sum = 0.0f;
-        for (int64_t k = ss0; k < ss1; ++k) sum += energy[k];
-        const float thold = 0.5f * sum / static_cast<float>(ss1 - ss0);
-        {
-            int64_t k = s0;
-            if (energy[k] > thold && j > 0) {
-                while (k > 0 && energy[k] > thold) --k;
-                tokens[j].t0 = sample_to_cs(k) + base;
-                if (tokens[j].t0 < tokens[j - 1].t1) tokens[j].t0 = tokens[j - 1].t1;
-                else s0 = k;
-            } else {
-                while (energy[k] < thold && k < s1) ++k;
-                s0 = k;
-                tokens[j].t0 = sample_to_cs(k) + base;
-            }
-        }
-        {
-            int64_t k = s1;
-            if (energy[k] > thold) {
-                while (k < n_samples - 1 && energy[k] > thold) ++k;
-                tokens[j].t1 = sample_to_cs(k) + base;
-                if (j < n - 1 && tokens[j].t1 > tokens[j + 1].t0) tokens[j].t1 = tokens[j + 1].t0;
-                else s1 = k;
-            } else {
-                while (energy[k] < thold && k > s0) --k;
-                s1 = k;
-                tokens[j].t1 = sample_to_cs(k) + base;
-            }
-        }
-    }
-}
-
-// ---------------------------------------------------------------- segment wrapping
-
-int utf8_chars(const std::string& s) {
-    int n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// Splits the last segment into pieces of at most max_len characters,
-// at tokens that start a word; returns the pieces.
-std::vector<Segment> wrap_segment(const Segment& seg, int max_len, const Tokenizer& tok) {
-    std::vector<Segment> out;
-    Segment cur = seg;
-    int acc = 0;
-    std::string text;
-    for (int i = 0; i < static_cast<int>(cur.tokens.size()); ++i) {
-        const TokenData& t = cur.tokens[static_cast<size_t>(i)];
-        if (t.id >= tok.eot()) continue;
-        const std::string& txt = tok.bytes(t.id);
-        const int len = utf8_chars(txt);
-        if (acc + len > max_len && i > 0 && !txt.empty() && txt[0] == ' ') {
-            Segment head = cur;
-            head.text = text;
-            head.t1 = t.t0;
-            head.tokens.resize(static_cast<size_t>(i));
-            Segment tail;
-            tail.t0 = t.t0;
-            tail.t1 = seg.t1;
-            tail.tokens.assign(cur.tokens.begin() + i, cur.tokens.end());
-            out.push_back(std::move(head));
-            cur = std::move(tail);
-            acc = 0;
-            text.clear();
-            i = -1;
-        } else {
-            acc += len;
-            text += txt;
-        }
-    }
-    cur.text = text;
-    out.push_back(std::move(cur));
-    return out;
-}
-
 }  // namespace
 
 Transcriber::Transcriber(const Model& model, ThreadPool& pool) : model_(model), pool_(pool) {}
 
 namespace {
+
+std::string text_of(const std::vector<TokenData>& tokens, const Tokenizer& tok) {
+    std::string text;
+    for (const TokenData& t : tokens)
+        if (tok.is_text(t.id)) text += tok.bytes(t.id);
+    return text;
+}
+
+// The caller's progress cell: whole percents that never go down.
+class ProgressCell {
+public:
+    explicit ProgressCell(volatile int32_t* cell) : cell_(cell) {}
+
+    int value() const { return std::max(last_, 0); }
+    void set(double percent) {
+        const int v = std::clamp(static_cast<int>(percent), 0, 100);
+        if (v <= last_) return;
+        last_ = v;
+        if (cell_) *cell_ = v;
+    }
+
+private:
+    volatile int32_t* cell_;
+    int last_ = -1;
+};
+
+// Shares of the progress scale: voice detection, then the spectrogram scan,
+// then the windows; within a window the encoder takes the first part and the
+// decoder's timestamps move through the rest.
+constexpr double kVadPercent = 4.0;
+constexpr double kPreparePercent = 5.0;
+constexpr double kEncoderShare = 0.5;
+
+// Makes the pool stop a run's work once the caller's cancel cell is set.
+class CancelWatch {
+public:
+    CancelWatch(ThreadPool& pool, CancelFlag flag) : pool_(pool) { pool_.watch(flag); }
+    ~CancelWatch() { pool_.watch(CancelFlag()); }
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+
+private:
+    ThreadPool& pool_;
+};
 
 struct WindowResult {
     std::vector<TokenData> tokens;
@@ -403,44 +246,50 @@ struct WindowResult {
 
 class Run {
 public:
-    Run(const Model& model, ThreadPool& pool, const TranscribeOptions& o, const float* x, int64_t n)
-        : model_(model), pool_(pool), o_(o), tok_(model), samples_(x), n_samples_(n) {}
+    Run(const Model& model, ThreadPool& pool, const TranscribeOptions& o, const AudioSource& audio,
+        ProgressCell& progress)
+        : model_(model), pool_(pool), o_(o), tok_(model), audio_(audio), energy_(audio), progress_(progress),
+          cancel_(o.cancel) {}
 
     Transcript go();
 
 private:
-    void progress(int value) {
-        value = std::clamp(value, 0, 100);
-        if (o_.progress && value > last_progress_) {
-            *o_.progress = value;
-            last_progress_ = value;
-        }
+    void recognise(Transcript& result);
+    // Frames of the window at `seek` that hold audio, at most one window.
+    double window_span(int seek) const { return std::min(kWindowFrames, seek_end_ - seek); }
+    // Reports that the transcription has reached `frames` into the audio.
+    void reached(double frames) {
+        progress_.set(kPreparePercent + (100.0 - kPreparePercent) * frames / seek_end_);
     }
     CrossCache encode_at(int seek);
     int detect_language(Transcript& t);
-    WindowResult decode_window(const CrossCache& cross, int seek, int seek_end, int lang);
+    WindowResult decode_window(const CrossCache& cross, int seek, int lang);
     void decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature,
-                            int seek, int seek_end, std::vector<StepState>& decoders, float& no_speech_prob);
+                            int seek, std::vector<StepState>& decoders, float& no_speech_prob);
     void cut_segments(const WindowResult& w, int seek, Transcript& t);
 
     const Model& model_;
     ThreadPool& pool_;
     const TranscribeOptions& o_;
     Tokenizer tok_;
-    const float* samples_;
-    int64_t n_samples_;
-    MelSpectrogram mel_;
-    std::vector<float> energy_;
+    const AudioSource& audio_;
+    SignalEnvelope energy_;
+    ProgressCell& progress_;
+    CancelFlag cancel_;
+    std::optional<LogMel> mel_;
+    int seek_end_ = 0;
     std::vector<int32_t> history_;
     TimingState timing_;
     std::mt19937 rngs_[kBestOf] = {std::mt19937(0), std::mt19937(1), std::mt19937(2), std::mt19937(3),
                                    std::mt19937(4)};
-    int last_progress_ = -1;
 };
 
 CrossCache Run::encode_at(int seek) {
-    const std::vector<float> enc = encode_window(model_, mel_window(mel_, seek), pool_);
-    check_cancel(o_);
+    const double span = window_span(seek);
+    const std::vector<float> enc = encode_window(model_, mel_->window(seek), pool_, [&](int done, int total) {
+        reached(seek + kEncoderShare * span * done / total);
+    });
+    cancel_.check();
     return compute_cross_cache(model_, enc, pool_);
 }
 
@@ -448,7 +297,7 @@ int Run::detect_language(Transcript& t) {
     const CrossCache cross = encode_at(0);
     DecoderSequence seq(model_);
     const std::vector<float> logits = seq.feed({tok_.sot()}, cross, pool_);
-    check_cancel(o_);
+    cancel_.check();
     const int n = tok_.n_languages();
     int best = 0;
     for (int i = 1; i < n; ++i)
@@ -463,14 +312,14 @@ int Run::detect_language(Transcript& t) {
 }
 
 void Run::decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature,
-                             int seek, int seek_end, std::vector<StepState>& decoders, float& no_speech_prob) {
+                             int seek, std::vector<StepState>& decoders, float& no_speech_prob) {
     const int n_dec = temperature > 0.0f ? kBestOf : 1;
     std::vector<DecoderSequence> seqs;
     std::vector<std::vector<float>> last;
     for (int j = 0; j < n_dec; ++j) {
         seqs.emplace_back(model_);
         last.push_back(seqs.back().feed(prompt, cross, pool_));
-        check_cancel(o_);
+        cancel_.check();
     }
     {
         // Probability of "no speech" from the unfiltered logits after the prompt.
@@ -482,6 +331,7 @@ void Run::decode_temperature(const CrossCache& cross, const std::vector<int32_t>
     }
     decoders.assign(static_cast<size_t>(n_dec), StepState{});
     const int n_max = model_.hp.n_text_ctx / 2 - 4;
+    const double span = window_span(seek);
     for (int i = 0; i < n_max; ++i) {
         bool all_done = true;
         for (int j = 0; j < n_dec; ++j) {
@@ -489,7 +339,9 @@ void Run::decode_temperature(const CrossCache& cross, const std::vector<int32_t>
             if (st.completed || st.failed) continue;
             const Distribution d = process_logits(tok_, last[static_cast<size_t>(j)].data(), st, temperature);
             st.tokens.push_back(sample(tok_, d, temperature, rngs_[j]));
-            update_after_token(st, i, n_max, seek, seek_end, tok_);
+            update_after_token(st, i, n_max, seek, seek_end_, tok_);
+            if (st.has_ts)
+                reached(seek + kEncoderShare * span + (1.0 - kEncoderShare) * std::min<double>(span, st.seek_delta));
             if (!st.completed && !st.failed) all_done = false;
         }
         if (all_done) break;
@@ -497,15 +349,13 @@ void Run::decode_temperature(const CrossCache& cross, const std::vector<int32_t>
             StepState& st = decoders[static_cast<size_t>(j)];
             if (st.completed || st.failed) continue;
             last[static_cast<size_t>(j)] = seqs[static_cast<size_t>(j)].feed({st.tokens.back().id}, cross, pool_);
-            check_cancel(o_);
+            cancel_.check();
         }
     }
 }
 
-WindowResult Run::decode_window(const CrossCache& cross, int seek, int seek_end, int lang) {
-    std::vector<float> temperatures = {0.0f};
-    if (o_.temperature_fallback)
-        for (float t = 0.2f; t < 1.0f + 1e-3f; t += 0.2f) temperatures.push_back(t);
+WindowResult Run::decode_window(const CrossCache& cross, int seek, int lang) {
+    const int n_temperatures = o_.temperature_fallback ? 1 + kFallbackSteps : 1;
     std::vector<int32_t> task;
     if (tok_.multilingual())
         task = {tok_.sot(), tok_.language_token(lang), o_.translate ? tok_.translate() : tok_.transcribe()};
@@ -513,8 +363,8 @@ WindowResult Run::decode_window(const CrossCache& cross, int seek, int seek_end,
         task = {tok_.sot()};
 
     WindowResult w;
-    for (size_t it = 0; it < temperatures.size(); ++it) {
-        const float temperature = temperatures[it];
+    for (int it = 0; it < n_temperatures; ++it) {
+        const float temperature = static_cast<float>(it) * kTemperatureStep;
         std::vector<int32_t> prompt, used;
         if (temperature < 0.5f && !history_.empty()) {
             const size_t take = std::min<size_t>(kMaxHistory, history_.size());
@@ -526,7 +376,7 @@ WindowResult Run::decode_window(const CrossCache& cross, int seek, int seek_end,
 
         std::vector<StepState> decoders;
         float no_speech_prob = 0.0f;
-        decode_temperature(cross, prompt, temperature, seek, seek_end, decoders, no_speech_prob);
+        decode_temperature(cross, prompt, temperature, seek, decoders, no_speech_prob);
 
         int best = -1;
         double best_score = -INFINITY;
@@ -543,23 +393,27 @@ WindowResult Run::decode_window(const CrossCache& cross, int seek, int seek_end,
                 best = j;
             }
         }
-        const bool last_try = it + 1 == temperatures.size();
-        const bool rejected = best < 0 || (decoders[static_cast<size_t>(best)].avg_logprobs < kLogprobThreshold &&
-                                           no_speech_prob < kNoSpeechThreshold);
+        // A window is decoded again, hotter, when its best text loops or is
+        // improbable, unless it is probably silence (then it is dropped below).
+        const double avg = best >= 0 ? decoders[static_cast<size_t>(best)].avg_logprobs : -INFINITY;
+        const bool silence = no_speech_prob > kNoSpeechThreshold && avg < kLogprobThreshold;
+        const bool looping =
+            best >= 0 &&
+            compression_ratio(text_of(decoders[static_cast<size_t>(best)].tokens, tok_)) > kCompressionRatioThreshold;
+        const bool rejected = best < 0 || (!silence && (looping || avg < kLogprobThreshold));
+        const bool last_try = it + 1 == n_temperatures;
         if (rejected && !last_try) continue;
 
         w.no_speech_prob = no_speech_prob;
         w.prompt_history = used;
-        if (best < 0) {
-            if (temperatures.size() > 1) {
-                // Nothing usable even at the highest temperature: skip the window.
-                w.empty = true;
-                w.seek_delta = std::min(seek_end - seek, kWindowFrames);
-                return w;
-            }
-            // A single greedy pass keeps what it decoded, as the reference does.
-            best = 0;
+        if (n_temperatures > 1 && (best < 0 || (looping && !silence))) {
+            // Nothing usable even at the highest temperature: skip the window.
+            w.empty = true;
+            w.seek_delta = std::min(seek_end_ - seek, kWindowFrames);
+            return w;
         }
+        // A single greedy pass keeps what it decoded, as the reference does.
+        if (best < 0) best = 0;
         const StepState& st = decoders[static_cast<size_t>(best)];
         w.tokens = st.tokens;
         w.seek_delta = st.seek_delta;
@@ -569,7 +423,7 @@ WindowResult Run::decode_window(const CrossCache& cross, int seek, int seek_end,
     // A window that ends with a closed segment has been used up.
     const size_t n = w.tokens.size();
     if (n >= 2 && !tok_.is_timestamp(w.tokens[n - 2].id) && w.tokens[n - 1].id > tok_.timestamp_begin())
-        w.seek_delta = std::min(seek_end - seek, kWindowFrames);
+        w.seek_delta = std::min(seek_end_ - seek, kWindowFrames);
     return w;
 }
 
@@ -614,15 +468,21 @@ void Run::cut_segments(const WindowResult& w, int seek, Transcript& t) {
 
 Transcript Run::go() {
     Transcript result;
-    progress(0);
-    mel_ = compute_log_mel(samples_, n_samples_, model_.mel_filters.data(), model_.hp.n_mels, pool_);
-    check_cancel(o_);
-    energy_ = signal_energy(samples_, n_samples_);
+    recognise(result);
+    progress_.set(100);
+    return result;
+}
+
+void Run::recognise(Transcript& result) {
+    const double scan_from = progress_.value();
+    mel_.emplace(audio_, model_.mel_filters.data(), model_.hp.n_mels, pool_,
+                 [&](double done) { progress_.set(scan_from + (kPreparePercent - scan_from) * done); });
+    seek_end_ = mel_->n_len_org();
 
     int lang = 0;
     if (tok_.multilingual()) {
         if (o_.language.empty() || o_.language == "auto") {
-            if (mel_.n_len_org < kMinFrames) return result;
+            if (seek_end_ < kMinFrames) return;
             lang = detect_language(result);
         } else {
             lang = tok_.language_index(o_.language);
@@ -633,17 +493,12 @@ Transcript Run::go() {
         result.language = "en";
     }
 
-    const int seek_end = mel_.n_len_org;
-    if (seek_end < kMinFrames) {
-        progress(100);
-        return result;
-    }
     int seek = 0;
-    while (seek + kMinFrames < seek_end) {
-        progress(100 * seek / seek_end);
+    while (seek + kMinFrames < seek_end_) {
+        reached(seek);
         const CrossCache cross = encode_at(seek);
-        if (seek > 0 && seek + kShortTailFrames >= seek_end) history_.clear();
-        const WindowResult w = decode_window(cross, seek, seek_end, lang);
+        if (seek > 0 && seek + kShortTailFrames >= seek_end_) history_.clear();
+        const WindowResult w = decode_window(cross, seek, lang);
         if (!w.empty) {
             std::vector<int32_t> next = w.prompt_history;
             if (!w.no_speech) {
@@ -654,20 +509,6 @@ Transcript Run::go() {
         }
         seek += w.seek_delta;
     }
-    progress(100);
-    return result;
-}
-
-}  // namespace
-
-namespace {
-
-// Samples that are not finite would poison the whole spectrogram; they count as silence.
-std::vector<float> finite_copy(const float* samples, int64_t n) {
-    std::vector<float> out(samples, samples + n);
-    for (float& v : out)
-        if (!std::isfinite(v)) v = 0.0f;
-    return out;
 }
 
 void map_times(const SpeechAudio& speech, Transcript& t) {
@@ -680,32 +521,44 @@ void map_times(const SpeechAudio& speech, Transcript& t) {
 }  // namespace
 
 Transcript Transcriber::run(const float* samples, int64_t n_samples, const TranscribeOptions& options) {
+    const CancelFlag cancel(options.cancel);
+    const CancelWatch watch(pool_, cancel);
+    ProgressCell progress(options.progress);
+    progress.set(0);
     if (options.vad_model.empty()) {
-        const std::vector<float> clean = finite_copy(samples, n_samples);
-        Run run(model_, pool_, options, clean.data(), n_samples);
-        return run.go();
+        const SampleBuffer audio(samples, n_samples);
+        return Run(model_, pool_, options, audio, progress).go();
     }
     const SileroVad vad(options.vad_model);
-    const auto probs = vad.speechProbabilities(samples, n_samples, pool_.size(), [&](int64_t, int64_t) {
-        return !(options.cancel && *options.cancel != 0);
-    });
+    const auto probs =
+        vad.speechProbabilities(samples, n_samples, pool_.size(), [&](int64_t done, int64_t total) {
+            if (total > 0) progress.set(kVadPercent * static_cast<double>(done) / static_cast<double>(total));
+            return !cancel.raised();
+        });
     if (!probs) throw Cancelled();
     const SpeechAudio speech(samples, n_samples, speechSegments(*probs));
-    Transcript t;
     if (speech.empty()) {
         // Nothing to recognise: the requested language is still the one used.
+        Transcript t;
         const Tokenizer tok(model_);
         const int lang = tok.language_index(options.language);
         if (lang >= 0) t.language = Tokenizer::language_code(lang);
-        if (options.progress) *options.progress = 100;
+        progress.set(100);
         return t;
     }
-    std::vector<float> compact(static_cast<size_t>(speech.size()));
-    speech.read(0, speech.size(), compact.data());
-    Run run(model_, pool_, options, compact.data(), speech.size());
-    t = run.go();
+    Transcript t = Run(model_, pool_, options, speech, progress).go();
     map_times(speech, t);
     return t;
+}
+
+double compression_ratio(const std::string& text) {
+    if (text.empty()) return 0.0;
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::vector<Bytef> packed(size);
+    if (compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return 0.0;
+    return static_cast<double>(text.size()) / static_cast<double>(size);
 }
 
 std::vector<Word> group_words(const Transcript& t, const Model& model) {
@@ -729,8 +582,14 @@ std::vector<Word> group_words(const Transcript& t, const Model& model) {
             words[i].t1 = seg.t1;
             if (i > seg_first) words[i - 1].t1 = words[i].t0;
         }
-        if (words.size() > seg_first && seg_first > 0)
-            words[seg_first].t0 = std::max(words[seg_first].t0, words[seg_first - 1].t1);
+        // Segments mapped back through voice detection may overlap a little;
+        // the earlier word gives way so that words never overlap.
+        if (words.size() > seg_first && seg_first > 0) {
+            Word& before = words[seg_first - 1];
+            Word& first = words[seg_first];
+            before.t1 = std::max(before.t0, std::min(before.t1, first.t0));
+            first.t0 = std::min(std::max(first.t0, before.t1), first.t1);
+        }
     }
     return words;
 }

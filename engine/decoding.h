@@ -5,20 +5,15 @@
 
 #include <cstdint>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "cancel.h"
 
 namespace mvw {
 
 struct Model;
 class ThreadPool;
-
-// Thrown when the caller's cancel flag was seen set.
-class Cancelled : public std::runtime_error {
-public:
-    Cancelled() : std::runtime_error("cancelled") {}
-};
 
 struct TranscribeOptions {
     std::string language = "vi";  // a code or name, or "auto"
@@ -26,7 +21,10 @@ struct TranscribeOptions {
     int max_len = 0;              // longest segment in characters, 0 = no limit
     bool temperature_fallback = true;
     std::string vad_model;        // Silero VAD file, empty for none
+    // Percent done, 0..100 and never decreasing, written during the run.
     volatile int32_t* progress = nullptr;
+    // Set non-zero by another thread to stop the run: it then throws
+    // Cancelled within a fraction of a second, from any stage.
     const volatile int32_t* cancel = nullptr;
 };
 
@@ -69,5 +67,9 @@ private:
 // Words of a transcript: a word starts at every text token whose bytes begin
 // with a space and at the first text token of a segment.
 std::vector<Word> group_words(const Transcript& t, const Model& model);
+
+// Size of a text over the size of its zlib stream: a text that repeats
+// itself compresses well, so a high ratio marks a decoding loop.
+double compression_ratio(const std::string& text);
 
 }  // namespace mvw

@@ -75,7 +75,8 @@ void encoder_block(const EncoderBlock& blk, int64_t n_head, std::vector<float>& 
 
 }  // namespace
 
-std::vector<float> encode_window(const Model& model, const std::vector<float>& mel, ThreadPool& pool) {
+std::vector<float> encode_window(const Model& model, const std::vector<float>& mel, ThreadPool& pool,
+                                 const EncoderProgress& progress) {
     const auto& hp = model.hp;
     const int64_t s = hp.n_audio_state;
     const std::vector<float> h1 = conv3(model.conv1, hp.n_mels, kWindowFrames, 1,
@@ -84,7 +85,11 @@ std::vector<float> encode_window(const Model& model, const std::vector<float>& m
                                  [&](int64_t c, int64_t t) { return h1[t * s + c]; }, pool);
     const int64_t t = hp.n_audio_ctx;
     for (size_t i = 0; i < x.size(); ++i) x[i] += model.encoder_pos[i];
-    for (const EncoderBlock& blk : model.encoder) encoder_block(blk, hp.n_audio_head, x, t, s, pool);
+    const int n_blocks = static_cast<int>(model.encoder.size());
+    for (int i = 0; i < n_blocks; ++i) {
+        encoder_block(model.encoder[static_cast<size_t>(i)], hp.n_audio_head, x, t, s, pool);
+        if (progress) progress(i + 1, n_blocks);
+    }
     std::vector<float> out(x.size());
     layer_norm(x.data(), t, s, model.ln_post.w, model.ln_post.b, out.data());
     return out;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 
+#include "audio_source.h"
 #include "thread_pool.h"
 
 namespace mvw {
@@ -11,9 +12,12 @@ namespace mvw {
 namespace {
 
 constexpr int kFftSize = 400;
+constexpr int kHalfFft = kFftSize / 2;
 constexpr int kBins = kFftSize / 2 + 1;
 constexpr int kPadSamples = 30 * kSampleRate;
 constexpr float kLogFloor = -10.0f;  // log10(1e-10)
+constexpr int kFramesPerTask = 64;
+constexpr int kScanFrames = 4 * kWindowFrames;  // frames per step of the maximum scan
 
 using cfloat = std::complex<double>;
 
@@ -25,6 +29,15 @@ const std::vector<cfloat>& twiddles() {
         return t;
     }();
     return table;
+}
+
+const std::vector<float>& hann_window() {
+    static const std::vector<float> window = [] {
+        std::vector<float> w(kFftSize);
+        for (int i = 0; i < kFftSize; ++i) w[i] = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * M_PI * i / kFftSize)));
+        return w;
+    }();
+    return window;
 }
 
 // Recursive FFT of in[0], in[stride], ... (n values): halves even lengths,
@@ -51,18 +64,19 @@ void fft(const cfloat* in, int stride, int n, cfloat* out) {
     }
 }
 
-// The padded signal: 200 reflected samples, the input, then zeros.
-std::vector<float> pad_signal(const float* x, int64_t n) {
-    const int64_t half = kFftSize / 2;
-    std::vector<float> padded(static_cast<size_t>(n + kPadSamples + kFftSize), 0.0f);
-    std::copy(x, x + n, padded.begin() + half);
-    const int64_t reflect = std::min<int64_t>(half, n - 1);
-    for (int64_t k = 0; k < reflect; ++k) padded[static_cast<size_t>(half - 1 - k)] = x[1 + k];
-    return padded;
+// Samples [from, from + count) of the padded signal: 200 samples reflecting
+// the input's start (without repeating sample 0), the input, then zeros.
+void read_padded(const AudioSource& audio, int64_t from, int64_t count, float* out) {
+    audio.read(from - kHalfFft, count, out);
+    const int64_t reflect = std::min<int64_t>(kHalfFft, audio.size() - 1);
+    for (int64_t p = from; p < std::min<int64_t>(kHalfFft, from + count); ++p) {
+        const int64_t k = kHalfFft - 1 - p;
+        if (k < reflect) audio.read(1 + k, 1, out + (p - from));
+    }
 }
 
-void frame_log_mel(const float* frame, const std::vector<float>& window, const float* filters, int n_mel,
-                   float* out, int64_t stride) {
+void frame_log_mel(const float* frame, const float* filters, int n_mel, float* out, int64_t stride) {
+    const std::vector<float>& window = hann_window();
     cfloat in[kFftSize], spec[kFftSize];
     for (int i = 0; i < kFftSize; ++i) in[i] = frame[i] * window[i];
     fft(in, 1, kFftSize, spec);
@@ -77,32 +91,61 @@ void frame_log_mel(const float* frame, const std::vector<float>& window, const f
 
 }  // namespace
 
+LogMel::LogMel(const AudioSource& audio, const float* filters, int n_mel, ThreadPool& pool,
+               const std::function<void(double)>& scanned)
+    : audio_(audio), filters_(filters), n_mel_(n_mel), pool_(pool) {
+    const int64_t n = audio.size();
+    n_len_ = static_cast<int>((n + kPadSamples) / kHop);
+    n_len_org_ = static_cast<int>(1 + (n + kHalfFft - kFftSize) / kHop);
+    if (n + kHalfFft - kFftSize < 0) n_len_org_ = n > 0 ? 1 : 0;
+    // Frames that start past the audio see only zeros and have the floor value.
+    n_audio_frames_ = static_cast<int>(std::min<int64_t>(n_len_, (kHalfFft + n) / kHop + 1));
+
+    max_ = kLogFloor;
+    std::vector<float> part(static_cast<size_t>(n_mel) * kScanFrames);
+    for (int first = 0; first < n_audio_frames_; first += kScanFrames) {
+        const int count = std::min(kScanFrames, n_audio_frames_ - first);
+        log_energies(first, count, part.data(), count);
+        max_ = std::max(max_, *std::max_element(part.begin(), part.begin() + static_cast<int64_t>(n_mel) * count));
+        if (scanned) scanned(static_cast<double>(first + count) / n_audio_frames_);
+    }
+}
+
+void LogMel::log_energies(int first, int count, float* out, int64_t stride) const {
+    const int audio_end = std::clamp(n_audio_frames_ - first, 0, count);
+    for (int m = 0; m < n_mel_; ++m) std::fill_n(out + m * stride + audio_end, count - audio_end, kLogFloor);
+    pool_.run((audio_end + kFramesPerTask - 1) / kFramesPerTask, [&](int64_t t) {
+        const int f0 = static_cast<int>(t * kFramesPerTask);
+        const int f1 = std::min(audio_end, f0 + kFramesPerTask);
+        std::vector<float> samples(static_cast<size_t>((f1 - f0 - 1) * kHop + kFftSize));
+        read_padded(audio_, static_cast<int64_t>(first + f0) * kHop, static_cast<int64_t>(samples.size()),
+                    samples.data());
+        for (int f = f0; f < f1; ++f)
+            frame_log_mel(samples.data() + static_cast<size_t>(f - f0) * kHop, filters_, n_mel_, out + f, stride);
+    });
+}
+
+std::vector<float> LogMel::frames(int first, int count) const {
+    std::vector<float> out(static_cast<size_t>(n_mel_) * count, 0.0f);
+    const int n = std::clamp(n_len_ - first, 0, count);
+    if (n == 0) return out;
+    log_energies(first, n, out.data(), count);
+    for (int m = 0; m < n_mel_; ++m) {
+        float* row = out.data() + static_cast<size_t>(m) * count;
+        for (int f = 0; f < n; ++f) row[f] = (std::max(row[f], max_ - 8.0f) + 4.0f) / 4.0f;
+    }
+    return out;
+}
+
 MelSpectrogram compute_log_mel(const float* samples, int64_t n_samples, const float* filters, int n_mel,
                                ThreadPool& pool) {
+    const SampleBuffer audio(samples, n_samples);
+    const LogMel log_mel(audio, filters, n_mel, pool);
     MelSpectrogram mel;
     mel.n_mel = n_mel;
-    mel.n_len = static_cast<int>((n_samples + kPadSamples) / kHop);
-    mel.n_len_org = static_cast<int>(1 + (n_samples + kFftSize / 2 - kFftSize) / kHop);
-    if (n_samples + kFftSize / 2 - kFftSize < 0) mel.n_len_org = n_samples > 0 ? 1 : 0;
-    mel.data.assign(static_cast<size_t>(n_mel) * mel.n_len, kLogFloor);
-
-    const std::vector<float> padded = pad_signal(samples, n_samples);
-    std::vector<float> window(kFftSize);
-    for (int i = 0; i < kFftSize; ++i) window[i] = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * M_PI * i / kFftSize)));
-
-    // Frames that start past the audio see only zeros and keep the floor value.
-    const int64_t last_audio_sample = kFftSize / 2 + n_samples;
-    const int n_audio_frames = static_cast<int>(std::min<int64_t>(mel.n_len, last_audio_sample / kHop + 1));
-    const int chunk = 64;
-    pool.run((n_audio_frames + chunk - 1) / chunk, [&](int64_t t) {
-        const int f1 = std::min<int>(n_audio_frames, static_cast<int>((t + 1) * chunk));
-        for (int f = static_cast<int>(t * chunk); f < f1; ++f)
-            frame_log_mel(padded.data() + static_cast<size_t>(f) * kHop, window, filters, n_mel,
-                          mel.data.data() + f, mel.n_len);
-    });
-
-    const float mmax = *std::max_element(mel.data.begin(), mel.data.end());
-    for (float& v : mel.data) v = (std::max(v, mmax - 8.0f) + 4.0f) / 4.0f;
+    mel.n_len = log_mel.n_len();
+    mel.n_len_org = log_mel.n_len_org();
+    mel.data = log_mel.frames(0, mel.n_len);
     return mel;
 }
 

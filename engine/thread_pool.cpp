@@ -24,6 +24,7 @@ ThreadPool::~ThreadPool() {
 
 void ThreadPool::drain() {
     for (;;) {
+        if (cancel_.raised()) return;
         const int64_t i = next_task_.fetch_add(1, std::memory_order_relaxed);
         if (i >= n_tasks_) return;
         (*task_)(i);
@@ -33,7 +34,11 @@ void ThreadPool::drain() {
 void ThreadPool::run(int64_t n_tasks, const std::function<void(int64_t)>& task) {
     if (n_tasks <= 0) return;
     if (workers_.empty() || n_tasks == 1) {
-        for (int64_t i = 0; i < n_tasks; ++i) task(i);
+        for (int64_t i = 0; i < n_tasks; ++i) {
+            cancel_.check();
+            task(i);
+        }
+        cancel_.check();
         return;
     }
     {
@@ -50,6 +55,7 @@ void ThreadPool::run(int64_t n_tasks, const std::function<void(int64_t)>& task) 
     drain();
     const int n_workers = static_cast<int>(workers_.size());
     while (finished_workers_.load(std::memory_order_acquire) < n_workers) std::this_thread::yield();
+    cancel_.check();
 }
 
 void ThreadPool::worker_loop() {

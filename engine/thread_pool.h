@@ -1,7 +1,9 @@
 // A small pool of persistent worker threads for the engine's matrix work.
 // The calling thread takes part in every run, so a pool of n threads starts
 // n - 1 workers. Runs are short and frequent (one per matrix product during
-// decoding), so workers spin briefly before sleeping.
+// decoding), so workers spin briefly before sleeping. A pool can watch a
+// cancel flag: once it is raised, no further task of a run starts and the run
+// throws Cancelled, so even one long matrix product stops within a task.
 #pragma once
 
 #include <atomic>
@@ -11,6 +13,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "cancel.h"
 
 namespace mvw {
 
@@ -23,8 +27,11 @@ public:
 
     int size() const { return n_threads_; }
 
+    void watch(CancelFlag flag) { cancel_ = flag; }
+
     // Calls task(i) for every i in [0, n_tasks), spread over all threads;
-    // returns when every call has finished.
+    // returns when every call has finished. Throws Cancelled when the watched
+    // flag is raised (some calls are then skipped).
     void run(int64_t n_tasks, const std::function<void(int64_t)>& task);
 
 private:
@@ -42,6 +49,7 @@ private:
     int64_t n_tasks_ = 0;
     const std::function<void(int64_t)>* task_ = nullptr;
     bool stopping_ = false;
+    CancelFlag cancel_;
 };
 
 }  // namespace mvw

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "audio_source.h"
+
 namespace mvw {
 
 // A VAD model file that cannot be used; what() names the file and the reason.
@@ -87,16 +89,16 @@ std::vector<SpeechSegment> speechSegments(const std::vector<float>& probabilitie
 // overlap of the audio after it and 0.1 s of silence, plus the mapping of
 // times (centiseconds) in that compacted timeline back to the original one.
 // Keeps a pointer to the input, which must outlive it.
-class SpeechAudio {
+class SpeechAudio : public AudioSource {
  public:
   SpeechAudio(const float* samples, int64_t count, const std::vector<SpeechSegment>& segments);
 
-  int64_t size() const { return _size; }
+  int64_t size() const override { return _size; }
   bool empty() const { return _size == 0; }
 
   // Copies samples [offset, offset + count) of the compacted audio into `out`;
   // positions past its end and non-finite input samples read as 0.
-  void read(int64_t offset, int64_t count, float* out) const;
+  void read(int64_t offset, int64_t count, float* out) const override;
 
   // A recognised segment's start and end: interpolated through the mapping
   // table; the end is kept at least 10 cs after the start.

@@ -16,7 +16,7 @@ packages=(
   nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev libopenblas-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox xvfb xauth
-  fonts-wqy-microhei libpng-dev
+  fonts-wqy-microhei libpng-dev zlib1g-dev
   python3
 )
 # npm fetches the fonts; machines that already carry Node.js keep their own.

@@ -2,12 +2,15 @@
 //   speech_bench            real-time factor of base- and small-size random
 //                           models on a 5-minute clip, and what voice activity
 //                           detection saves on a clip that is half silence
+//   speech_bench --cancel   how long a cancel takes to end the call while
+//                           the encoder runs, base- and small-size models
 //   speech_bench --hour     one hour of audio through the C API: progress
 //                           and resident memory sampled while it runs
 // Random weights make the transcripts meaningless, and temperature fallback
 // would retry nearly every window of such a model, so the speed figures are
 // taken with fallback off (one greedy pass per window, as a real model mostly
 // needs); the hour run uses the C API exactly as the application does.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -118,6 +121,46 @@ void vadSavings() {
               with / without, 100.0 * (1.0 - with / without));
 }
 
+// Sets the cancel cell at staggered moments inside the first window's
+// encoder (the progress cell moves through 5..10 % of a 5-minute clip while
+// it runs) and measures how long the call takes to return.
+void cancelLatency() {
+  const std::vector<float> clip = makeClip(300, 36, 0);
+  std::printf("cancel latency during the encoder, 5-minute clip, %d threads\n", kThreads);
+  const fs::path models[] = {kFixtures / "bench/base-random-q5_1.bin", smallModel()};
+  for (const fs::path &model : models) {
+    std::vector<double> latencies;
+    for (int delayMs : {0, 70, 140, 210, 280}) {
+      int32_t progress = 0, cancel = 0;
+      std::atomic<bool> returned{false};
+      std::chrono::steady_clock::time_point returnedAt;
+      std::string json;
+      std::thread run([&] {
+        mvw::TranscribeOptions options;
+        options.progress = &progress;
+        options.cancel = &cancel;
+        json = mvw::transcribe_to_json(model.string(), clip.data(), int64_t(clip.size()), options, kThreads, false);
+        returnedAt = std::chrono::steady_clock::now();
+        returned = true;
+      });
+      while (std::atomic_ref<int32_t>(progress).load() < 6 && !returned)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      const int progressAtCancel = std::atomic_ref<int32_t>(progress).load();
+      const auto cancelledAt = std::chrono::steady_clock::now();
+      std::atomic_ref<int32_t>(cancel).store(1);
+      run.join();
+      const double ms = std::chrono::duration<double, std::milli>(returnedAt - cancelledAt).count();
+      const bool cancelled = json.find("\"cancelled\"") != std::string::npos;
+      std::printf("  %-26s cancel at %3d %% (+%3d ms): returned after %6.1f ms %s\n", model.filename().c_str(),
+                  progressAtCancel, delayMs, ms, cancelled ? "" : "(NOT cancelled)");
+      latencies.push_back(ms);
+    }
+    std::printf("  %-26s worst %.1f ms (target 250 ms)\n", model.filename().c_str(),
+                *std::max_element(latencies.begin(), latencies.end()));
+  }
+}
+
 void hourRun() {
   const std::vector<float> clip = makeClip(3600, 30, 6);
   const std::string model = (kFixtures / "models/tiny-random-q5_1.bin").string();
@@ -163,10 +206,24 @@ void hourRun() {
 
 }  // namespace
 
+// The machine is shared: every figure is read against its load.
+void printLoad() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  std::printf("machine load average: %s %s %s (%u hardware threads)\n", one.c_str(), five.c_str(),
+              fifteen.c_str(), std::thread::hardware_concurrency());
+}
+
 int main(int argc, char **argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  printLoad();
   if (argc > 1 && std::strcmp(argv[1], "--hour") == 0) {
     hourRun();
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--cancel") == 0) {
+    cancelLatency();
     return 0;
   }
   realTimeFactors();

@@ -1,5 +1,6 @@
 // mv-transcribe: the engine from the command line, with raw JSON output and
 // debugging dumps of the mel spectrogram, the encoder output and the logits.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio_input.h"
+#include "audio_source.h"
 #include "c_api.h"
 #include "decoder.h"
 #include "encoder.h"
@@ -110,15 +112,32 @@ void write_floats(const std::string& path, const float* data, size_t n) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// Writes every frame of the spectrogram, [n_mel][n_len], one window of
+// frames at a time: each band's row is filled in place piece by piece.
+void write_mel(const std::string& path, const mvw::LogMel& mel) {
+    std::ofstream out(path, std::ios::binary);
+    const int64_t row_bytes = static_cast<int64_t>(mel.n_len()) * sizeof(float);
+    for (int first = 0; first < mel.n_len(); first += mvw::kWindowFrames) {
+        const int count = std::min(mvw::kWindowFrames, mel.n_len() - first);
+        const std::vector<float> part = mel.frames(first, count);
+        for (int m = 0; m < mel.n_mel(); ++m) {
+            out.seekp(m * row_bytes + static_cast<int64_t>(first) * sizeof(float));
+            out.write(reinterpret_cast<const char*>(part.data() + static_cast<size_t>(m) * count),
+                      static_cast<std::streamsize>(count * sizeof(float)));
+        }
+    }
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 // The dumps: each computes only what it needs.
-void run_dumps(const Args& a, const std::vector<float>& audio) {
+void run_dumps(const Args& a, const std::vector<float>& samples) {
     const auto model = mvw::load_model(a.model);
     mvw::ThreadPool pool(a.threads);
-    const mvw::MelSpectrogram mel = mvw::compute_log_mel(audio.data(), static_cast<int64_t>(audio.size()),
-                                                         model->mel_filters.data(), model->hp.n_mels, pool);
-    if (!a.dump_mel.empty()) write_floats(a.dump_mel, mel.data.data(), mel.data.size());
+    const mvw::SampleBuffer audio(samples.data(), static_cast<int64_t>(samples.size()));
+    const mvw::LogMel mel(audio, model->mel_filters.data(), model->hp.n_mels, pool);
+    if (!a.dump_mel.empty()) write_mel(a.dump_mel, mel);
     if (a.dump_encoder.empty() && a.dump_logits.empty()) return;
-    const std::vector<float> enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool);
+    const std::vector<float> enc = mvw::encode_window(*model, mel.window(0), pool);
     if (!a.dump_encoder.empty()) write_floats(a.dump_encoder, enc.data(), enc.size());
     if (a.dump_logits.empty()) return;
     const mvw::CrossCache cross = mvw::compute_cross_cache(*model, enc, pool);
