@@ -57,3 +57,5 @@ template <typename T>
 QFutureAwaiter<T> operator co_await(QFuture<T> future) {
   return QFutureAwaiter<T>{std::move(future)};
 }
+
+inline QFutureAwaiter<void> operator co_await(AsyncTask task) { return QFutureAwaiter<void>{task.future}; }

@@ -1,0 +1,437 @@
+#include "core/project_jobs.h"
+
+#include "core/app_settings.h"
+#include "core/atomic_file.h"
+#include "core/background_work.h"
+#include "core/input_check.h"
+#include "core/run_async.h"
+#include "core/video_engine_client.h"
+#include "speech/cue_edits.h"
+#include "speech/cuts.h"
+#include "speech/dictionary.h"
+#include "speech/languages.h"
+#include "speech/model_store.h"
+#include "speech/normalize.h"
+#include "speech/srt.h"
+#include "speech/transcribe_job.h"
+#include "speech/translation.h"
+#include "subtitles/subtitle_renderer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr int kPollMs = 400;
+constexpr int kLongestSegmentChars = 42;
+constexpr qint64 kAudioBytesPerMs = 64;
+constexpr qint64 kSpaceMarginBytes = 100'000'000;
+
+const QString kAudioFile = QStringLiteral("audio.f32");
+const QString kSourceFile = QStringLiteral("source.mp4");
+const QString kCuesFolder = QStringLiteral("cues");
+const QString kExportTmpFile = QStringLiteral("subtitled.tmp.mp4");
+const QString kExportFile = QStringLiteral("subtitled.mp4");
+const QString kSrtFile = QStringLiteral("subtitles.srt");
+const QString kCancelledText = QStringLiteral("Đã hủy");
+
+// A failure that already carries its sentence for the user.
+class UserError : public std::runtime_error {
+ public:
+  explicit UserError(const QString &message) : std::runtime_error(message.toStdString()), message(message) {}
+  QString message;
+};
+
+// One sentence per media engine error code.
+QString friendly(const ChannelError &error) {
+  static const QHash<QString, QString> messages = {
+      {"cancelled", kCancelledText},
+      {"no_audio", "Video không có âm thanh nên không tạo được phụ đề."},
+      {"unsupported_input", "Máy chưa đọc được định dạng video này. Hãy thử video MP4 (H.264/HEVC) khác."},
+      {"encoder_failed", "Máy không xuất được video ở độ phân giải này. Hãy thử 720p."},
+      {"no_space", "Bộ nhớ máy đã đầy. Hãy giải phóng dung lượng rồi thử lại."},
+  };
+  const QString code = QString::fromStdString(error.code());
+  if (messages.contains(code)) return messages.value(code);
+  return error.message() ? QString::fromStdString(*error.message()) : code;
+}
+
+// The text of an unexpected failure; the engine's "cannot load model" becomes advice.
+QString failureText(const std::exception &error) {
+  const QString text = QString::fromUtf8(error.what());
+  if (text.contains("cannot load model")) {
+    return QStringLiteral("Không mở được model, có thể máy thiếu RAM. Hãy tải model \"Nhẹ\" trong mục Model.");
+  }
+  return text;
+}
+
+// A number of seconds in its shortest decimal form: 2.5, 13.042, 2.
+QString shortestSeconds(qint64 ms) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(ms) / 1000.0).ptr;
+  return QString::fromLatin1(buffer, end - buffer);
+}
+
+// Deletes a working file when the step that made it is over, whatever its outcome.
+struct RemoveOnExit {
+  QString path;
+  ~RemoveOnExit() { QFile::remove(path); }
+};
+
+std::vector<float> readSamples(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+  std::vector<float> samples(static_cast<size_t>(file.size() / 4));
+  const qint64 bytes = static_cast<qint64>(samples.size() * sizeof(float));
+  if (file.read(reinterpret_cast<char *>(samples.data()), bytes) != bytes) {
+    throw std::runtime_error("cannot read " + path.toStdString());
+  }
+  return samples;
+}
+
+}  // namespace
+
+ProjectJobs::ProjectJobs(ProjectPtr project, const ModelStore &models, QString dataDir, QObject *parent)
+    : QObject(parent), _project(std::move(project)), _models(models), _dataDir(std::move(dataDir)) {
+  _poll.setInterval(kPollMs);
+  connect(&_poll, &QTimer::timeout, this, [this] {
+    if (_job) {
+      _showPercent(_job->progress());
+      return;
+    }
+    VideoEngine::progress().then(this, [this](qint64 percent) {
+      if (running() && !_job) _showPercent(static_cast<int>(percent));
+    });
+  });
+}
+
+ProjectJobs::~ProjectJobs() = default;
+
+int ProjectJobs::recognitionThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+
+void ProjectJobs::clearError() {
+  _error.reset();
+  emit changed();
+}
+
+QString ProjectJobs::_file(const QString &name) const { return QDir(_project->dir).filePath(name); }
+
+void ProjectJobs::cleanTemp() {
+  QFile::remove(_file(kAudioFile));
+  QFile::remove(_file(kExportTmpFile));
+  QDir(_file(kCuesFolder)).removeRecursively();
+}
+
+void ProjectJobs::cancel() {
+  *_cancelled = true;
+  if (_job) _job->cancel();
+  VideoEngine::cancel();
+}
+
+void ProjectJobs::_step(int index) {
+  _stepIndex = index;
+  _stepLabel = _steps.value(index);
+  _percent = -1;
+  emit changed();
+}
+
+void ProjectJobs::_showPercent(int percent) {
+  _percent = percent;
+  if (percent >= 0) {
+    BackgroundWork::update("project:" + _project->id, _stepLabel.value_or(QString()) + " · " +
+                                                        QString::number(percent) + "%");
+  }
+  emit changed();
+}
+
+void ProjectJobs::_pollNative() {
+  _poll.stop();
+  _poll.start();
+}
+
+void ProjectJobs::_throwIfCancelled() const {
+  if (*_cancelled) throw TranscribeCancelled();
+}
+
+QFuture<void> ProjectJobs::_start(QStringList steps, Work work, QString subtitle, QString done) {
+  if (running()) return QtFuture::makeReadyFuture();
+  return _run(std::move(steps), std::move(work), std::move(subtitle), std::move(done)).future;
+}
+
+AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QString done) {
+  _subtitle = subtitle;
+  _steps = steps;
+  _stepIndex = 0;
+  _stepLabel = steps.value(0);
+  _percent = -1;
+  _error.reset();
+  _stats.reset();
+  _cancelled = std::make_shared<std::atomic_bool>(false);
+  emit changed();
+
+  _pollNative();
+  VideoEngine::keepScreenOn(true);
+  BackgroundWork::begin("project:" + _project->id, _project->title());
+
+  std::optional<QString> error;
+  try {
+    co_await work();
+  } catch (const ChannelError &e) {
+    error = *_cancelled ? kCancelledText : friendly(e);
+  } catch (const UserError &e) {
+    error = e.message;
+  } catch (const std::exception &e) {
+    error = *_cancelled ? kCancelledText : failureText(e);
+  } catch (...) {
+    error = *_cancelled ? kCancelledText : QStringLiteral("Đã có lỗi không xác định.");
+  }
+
+  _poll.stop();
+  _job.reset();
+  VideoEngine::keepScreenOn(false);
+  if (*_cancelled) {
+    BackgroundWork::end(std::nullopt, std::nullopt);
+    error.reset();
+  } else {
+    BackgroundWork::end(error.value_or(_project->title()),
+                        error ? "Chưa xong: " + _project->title() : done);
+  }
+  _error = error;
+  _stepLabel.reset();
+  emit changed();
+  if (*_cancelled && _project->transcribed()) emit toast(QStringLiteral("Đã dừng"));
+}
+
+AsyncTask ProjectJobs::_ensureSpace(qint64 bytes, QString what) {
+  const qint64 free = co_await VideoEngine::freeBytes(_project->dir);
+  const qint64 need = bytes + kSpaceMarginBytes;
+  if (free < need) {
+    throw UserError("Không đủ bộ nhớ để " + what + ": cần khoảng " + formatBytes(need) + ", máy còn " +
+                    formatBytes(free) + ". Hãy xóa bớt dữ liệu rồi thử lại.");
+  }
+}
+
+AsyncTask ProjectJobs::_extractAudio(std::vector<float> &samples, qint64 &elapsedMs) {
+  QElapsedTimer stopwatch;
+  stopwatch.start();
+  co_await VideoEngine::extractAudio(_file(kSourceFile), _file(kAudioFile));
+  elapsedMs = stopwatch.elapsed();
+  _throwIfCancelled();
+  samples = co_await runAsync([path = _file(kAudioFile)] { return readSamples(path); });
+}
+
+QFuture<TranscribeResult> ProjectJobs::_recognise(const ModelInfo &model, std::vector<float> samples,
+                                                  bool translate) {
+  const ModelInfo &vad = _models.catalogue().voiceActivity;
+  _job = std::make_shared<TranscribeJob>(kLongestSegmentChars, _models.path(model), std::move(samples),
+                                         recognitionThreads(), _models.has(vad) ? _models.path(vad) : QString(),
+                                         _project->language, translate);
+  return _job->result();
+}
+
+QFuture<void> ProjectJobs::transcribe() {
+  return _start({"Đọc video", "Tách âm thanh", "Nhận diện giọng nói"}, [this] { return _transcribeWork(); },
+                languageName(_project->language));
+}
+
+AsyncTask ProjectJobs::_transcribeWork() {
+  Project &project = *_project;
+  const ProbeResult probe = co_await VideoEngine::probe(_file(kSourceFile));
+  project.width = static_cast<int>(probe.width);
+  project.height = static_cast<int>(probe.height);
+  project.durationMs = probe.durationMs;
+  co_await project.save();
+  _throwIfCancelled();
+
+  co_await _ensureSpace(project.durationMs * kAudioBytesPerMs, QStringLiteral("tách âm thanh"));
+
+  _step(1);
+  const RemoveOnExit audio{_file(kAudioFile)};
+  std::vector<float> samples;
+  qint64 extractMs = 0;
+  co_await _extractAudio(samples, extractMs);
+
+  const std::optional<ModelInfo> model = _models.preferred();
+  if (!model) throw UserError(QStringLiteral("Chưa có model nhận diện giọng nói. Hãy tải một model trong mục Model."));
+  _throwIfCancelled();
+
+  _step(2);
+  const TranscribeResult result = co_await _recognise(*model, std::move(samples), false);
+
+  project.segments = applyDictionary(normalizeSegments(result.segments), Dictionary(_dataDir).load());
+  project.words = result.words;
+  project.detectedLanguage = result.lang.isEmpty() ? std::nullopt : std::optional(result.lang);
+  project.model = model->file;
+  project.exportPath.reset();
+  co_await project.save();
+
+  if (!project.transcribed()) {
+    throw UserError("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng ngôn ngữ khác " +
+                    languageName(project.language) + ", hãy đổi ngôn ngữ khi tạo dự án.");
+  }
+  const double rtf = project.durationMs > 0 ? static_cast<double>(result.runMs) / project.durationMs : 0.0;
+  _stats = "Tách audio " + shortestSeconds(extractMs) + "s · nhận diện " + shortestSeconds(result.runMs) +
+           "s (RTF " + QString::number(rtf, 'f', 2) + ") · " + model->label;
+}
+
+QFuture<void> ProjectJobs::retranscribe(const QString &language) {
+  if (running()) return QtFuture::makeReadyFuture();
+  return _retranscribeWork(language).future;
+}
+
+AsyncTask ProjectJobs::_retranscribeWork(QString language) {
+  Project &project = *_project;
+  const Segments segments = project.segments;
+  const Segments words = project.words;
+  const QString previousLanguage = project.language;
+  const std::optional<QString> detected = project.detectedLanguage;
+  const std::optional<QString> model = project.model;
+
+  project.language = language;
+  settings().setLanguage(language);
+  co_await transcribe();
+
+  if (!project.transcribed()) {
+    project.segments = segments;
+    project.words = words;
+    project.language = previousLanguage;
+    project.detectedLanguage = detected;
+    project.model = model;
+    co_await project.save();
+    emit changed();
+  }
+}
+
+QFuture<void> ProjectJobs::translate() {
+  if (running()) return QtFuture::makeReadyFuture();
+  const Project &project = *_project;
+  const QString spoken = project.language != "auto" ? project.language : project.detectedLanguage.value_or("auto");
+  if (spoken != "vi") {
+    emit toast("Chưa hỗ trợ dịch " + languageName(spoken) + " sang tiếng Việt.");
+    return QtFuture::makeReadyFuture();
+  }
+
+  const std::optional<ModelInfo> preferred = _models.preferred();
+  std::optional<ModelInfo> model = preferred;
+  if (!model || !canTranslate(model->file)) {
+    model.reset();
+    for (const ModelInfo &candidate : _models.catalogue().models) {
+      if (canTranslate(candidate.file) && _models.has(candidate)) {
+        model = candidate;
+        break;
+      }
+    }
+  }
+  if (!model) {
+    emit toast("Model " + (preferred ? preferred->label : QString()) +
+               " không dịch được. Hãy tải model Chuẩn, Nhẹ hoặc Large-v3 trong Cài đặt.");
+    return QtFuture::makeReadyFuture();
+  }
+  return _start({"Tách âm thanh", "Dịch sang tiếng Anh"},
+                [this, file = model->file] { return _translateAudioWork(file); }, "Model " + model->label);
+}
+
+AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
+  Project &project = *_project;
+  const ModelInfo model = *_models.catalogue().find(modelFile);
+  co_await _ensureSpace(project.durationMs * kAudioBytesPerMs, QStringLiteral("tách âm thanh"));
+
+  const RemoveOnExit audio{_file(kAudioFile)};
+  std::vector<float> samples;
+  qint64 extractMs = 0;
+  co_await _extractAudio(samples, extractMs);
+
+  _step(1);
+  const TranscribeResult result = co_await _recognise(model, std::move(samples), true);
+  const Segments list = attachTranslations(project.segments, normalizeSegments(result.segments));
+  const bool anyTranslated =
+      std::any_of(list.begin(), list.end(), [](const Segment &cue) { return cue.translation.has_value(); });
+  if (!anyTranslated) throw UserError(QStringLiteral("Chưa dịch được câu nào. Hãy thử model Chuẩn nếu đang dùng Nhẹ."));
+
+  project.segments = list;
+  project.translationEngine = QStringLiteral("whisper");
+  project.style = project.style.copyWith({.bilingual = true});
+  project.exportPath.reset();
+  co_await project.save();
+}
+
+QFuture<void> ProjectJobs::exportMp4(const ExportOption &option) {
+  if (running()) return QtFuture::makeReadyFuture();
+  const QFuture<void> job = _start({"Vẽ phụ đề", "Xuất video"}, [this, option] { return _exportMp4Work(option); },
+                                   option.label.section(' ', 0, 0), QStringLiteral("Video đã xuất xong"));
+  return job.then(this, [this] {
+    QDir(_file(kCuesFolder)).removeRecursively();
+    QFile::remove(_file(kExportTmpFile));
+  });
+}
+
+AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
+  Project &project = *_project;
+  co_await _ensureSpace(option.estimateBytes(project.durationMs - cutTotalMs(project.cuts)),
+                        QStringLiteral("xuất video"));
+  QDir(_file(kCuesFolder)).removeRecursively();
+
+  // The paint routines run on a worker thread: each holds copies of what it draws, the pinyin
+  // lines included, worked out here once per cue text.
+  QHash<QString, QString> pinyinLines;
+  if (project.style.pinyin) {
+    for (const Segment &cue : project.segments) pinyinLines.insert(cue.text, project.pinyinOf(cue.text));
+  }
+  const PinyinOf pinyinOf = [pinyinLines](const QString &text) { return pinyinLines.value(text); };
+  std::vector<CueFrame> frames;
+  for (const TimelineFrame &interval : project.timeline().frames()) {
+    const qint64 start = mapTime(interval.startMs, project.cuts);
+    const qint64 end = mapTime(interval.endMs, project.cuts);
+    if (start >= end) continue;
+    frames.push_back({start, end,
+                      [state = interval.state, segments = project.segments, style = project.style,
+                       hook = project.hook, pinyinOf](QPainter &painter, QSizeF size) {
+                        paintFrame(painter, size, state, segments, style, hook, pinyinOf);
+                      }});
+  }
+  const std::vector<CueImage> images =
+      co_await renderCuePngsAsync(_file(kCuesFolder), std::move(frames), option.width, option.height,
+                                  [cancelled = _cancelled] { return cancelled->load(); });
+  _throwIfCancelled();
+
+  _step(1);
+  ChannelValue cues = ChannelValue::array();
+  for (const CueImage &image : images) cues.push_back(image.toJson());
+  std::optional<std::vector<KeepRange>> keep;
+  if (!project.cuts.isEmpty()) {
+    keep.emplace();
+    for (const KeptRange &range : keptRanges(project.cuts, project.durationMs)) keep->push_back({range.start, range.end});
+  }
+  std::optional<BurnInFrame> frame;
+  if (project.reframed()) frame = BurnInFrame{fillName(project.fill), option.width, option.height};
+  const std::optional<int64_t> shortSide =
+      option.shortSide ? std::optional<int64_t>(*option.shortSide) : std::nullopt;
+  const ChannelValue reply =
+      co_await VideoEngine::burnIn(_file(kSourceFile), _file(kExportTmpFile), cues, shortSide, keep, frame);
+
+  std::filesystem::rename(_file(kExportTmpFile).toStdString(), _file(kExportFile).toStdString());
+  project.exportPath = _file(kExportFile);
+  co_await project.save();
+  _stats = "Xuất xong trong " + QString::number(std::llround(reply.value("elapsedMs", 0.0) / 1000.0)) + " giây · " +
+           formatBytes(reply.value("fileSizeBytes", qint64{0}));
+}
+
+QString ProjectJobs::exportSrt() {
+  const Project &project = *_project;
+  const Segments cues = mapSegments(project.segments, project.cuts);
+  PinyinFunction pinyin;
+  if (project.style.pinyin) pinyin = [&project](const QString &text) { return project.pinyinOf(text); };
+  const QString text = toSrt(cues, project.style.bilingual, pinyin);
+  const QString path = _file(kSrtFile);
+  writeFileAtomically(path, text.toUtf8());
+  return path;
+}

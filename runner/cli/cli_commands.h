@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/async_task.h"
+#include "core/project.h"
+#include "speech/model_store.h"
+#include "terminal_progress.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+class InterruptWatcher;
+class ProjectJobs;
+
+// A failure of a command: its sentence for the user and the exit status.
+class CliError : public std::runtime_error {
+ public:
+  CliError(const QString &message, int status = 1)
+      : std::runtime_error(message.toStdString()), message(message), status(status) {}
+  QString message;
+  int status;
+};
+
+// Exit statuses besides 0 (success) and 1 (failure).
+constexpr int kUsageStatus = 2;
+constexpr int kStoppedStatus = 130;
+
+// The commands of vexila-cli over the application's own data folder, project store, model
+// store, media engine and speech engine. Each prints its result on standard output and its
+// progress on standard error, and fails with CliError.
+class CliCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  CliCommands(QString dataDir, InterruptWatcher &interrupts);
+
+  // Runs the command line `args` (without the program name); `status` receives the exit status.
+  AsyncTask run(QStringList args, int &status);
+
+  static QString usage();
+
+ private:
+  AsyncTask _dispatch(QStringList args);
+  AsyncTask _models();
+  AsyncTask _download(QString name);
+  AsyncTask _list();
+  AsyncTask _inspect(QString path);
+  AsyncTask _new(QString path, std::optional<QString> language, ProjectPtr &created);
+  AsyncTask _transcribe(ProjectPtr project, std::optional<QString> language);
+  AsyncTask _translate(ProjectPtr project);
+  AsyncTask _export(ProjectPtr project, std::optional<QString> size);
+  AsyncTask _subtitle(QString path, std::optional<QString> language, std::optional<QString> size, bool srt);
+  AsyncTask _runJob(ProjectPtr project, const std::function<QFuture<void>(ProjectJobs &)> &start);
+  QString _srt(ProjectPtr project);
+
+  ProjectPtr _project(const QString &id) const;
+  const ModelInfo &_model(const QString &name) const;
+
+  QString _dataDir;
+  InterruptWatcher &_interrupts;
+  ModelStore _models;
+  TerminalProgress _progress;
+};

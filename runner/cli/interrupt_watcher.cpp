@@ -1,0 +1,40 @@
+#include "interrupt_watcher.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int pipeEnds[2] = {-1, -1};
+
+void onInterrupt(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+}  // namespace
+
+InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent) {
+  if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  _notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+  connect(_notifier, &QSocketNotifier::activated, this, [this] {
+    char byte;
+    while (::read(pipeEnds[0], &byte, 1) > 0) {
+    }
+    emit interrupted();
+  });
+  std::signal(SIGINT, onInterrupt);
+}
+
+InterruptWatcher::~InterruptWatcher() {
+  std::signal(SIGINT, SIG_DFL);
+  if (pipeEnds[0] >= 0) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    pipeEnds[0] = pipeEnds[1] = -1;
+  }
+}

@@ -1,0 +1,26 @@
+#include "cli_commands.h"
+#include "core/startup.h"
+#include "interrupt_watcher.h"
+#include "morvelin_native_plugin.h"
+
+#include <QGuiApplication>
+
+// vexila-cli: subtitles from the command line, over the same data folder as the application.
+int main(int argc, char **argv) {
+  // Drawing the subtitle images needs fonts and a painter, not a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication::setApplicationName("Vexila");
+  QGuiApplication app(argc, argv);
+  startUp();
+  registerMorvelinNativePlugin();
+
+  InterruptWatcher interrupts;
+  CliCommands commands(dataDir(), interrupts);
+  int status = 0;
+  const AsyncTask task = commands.run(app.arguments().mid(1), status);
+  if (!task.future.isFinished()) {
+    task.future.then(&app, [&app] { app.quit(); });
+    app.exec();
+  }
+  return status;
+}

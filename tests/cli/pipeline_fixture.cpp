@@ -1,0 +1,61 @@
+#include "pipeline_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace pipeline_fixture {
+
+namespace {
+
+QString cacheDir() {
+  const QString dir = QStringLiteral(VEXILA_BINARY_DIR "/test-media/pipeline");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString whisperFixture(const QString &relative) {
+  return QStringLiteral(VEXILA_SHARED_DIR "/fixtures/whisper/") + relative;
+}
+
+}  // namespace
+
+QString run(const QString &program, const QStringList &arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(-1);
+  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString() << "\n"
+                                   << process.readAllStandardError().toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString speechVideo() {
+  const QString video = cacheDir() + "/speech.mp4";
+  if (QFile::exists(video)) return video;
+  const QString speech = cacheDir() + "/speech.wav";
+  run("espeak-ng", {"-v", "vi", "-w", speech, "Xin chào các bạn, hôm nay trời rất đẹp. Chúng ta cùng đi chơi nhé."});
+  // Written under another name first so that an interrupted run never leaves half a clip.
+  const QString partial = cacheDir() + "/speech.partial.mp4";
+  run("ffmpeg", {"-y", "-v", "error", "-f", "lavfi", "-i", "color=c=navy:s=320x240:r=25:d=6", "-i", speech,
+                 "-af", "apad", "-t", "6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "44100",
+                 partial});
+  QFile::rename(partial, video);
+  return video;
+}
+
+QString dataFolderWithModel(const QString &parent) {
+  const QString data = parent + "/Vexila";
+  QDir().mkpath(data);
+  QFile::copy(whisperFixture("models/tiny-random-q5_1.bin"), data + "/ggml-base-q5_1.bin");
+  QFile::copy(whisperFixture("models/ggml-silero-v6.2.0.bin"), data + "/ggml-silero-v6.2.0.bin");
+  return data;
+}
+
+qint64 probeDurationMs(const QString &path) {
+  const QString seconds = run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                                          "default=noprint_wrappers=1:nokey=1", path});
+  return static_cast<qint64>(seconds.trimmed().toDouble() * 1000.0);
+}
+
+}  // namespace pipeline_fixture

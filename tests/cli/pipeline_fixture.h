@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Media and models for the pipeline tests, made once per build and cached in the build folder.
+namespace pipeline_fixture {
+
+// A short H.264/AAC clip (320×240, 25 fps) of Vietnamese speech made by espeak-ng and ffmpeg.
+QString speechVideo();
+// A fresh data folder with the random-weight test model installed under a catalogue name
+// ("ggml-base-q5_1.bin") and the real voice-activity model.
+QString dataFolderWithModel(const QString &parent);
+// Runs a program and returns its standard output; fails the test on a non-zero exit.
+QString run(const QString &program, const QStringList &arguments);
+// The duration in milliseconds that ffprobe reads from the file's container.
+qint64 probeDurationMs(const QString &path);
+
+}  // namespace pipeline_fixture

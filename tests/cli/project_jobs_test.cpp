@@ -1,0 +1,213 @@
+#include "core/app_settings.h"
+#include "core/data_dir.h"
+#include "core/method_channel.h"
+#include "core/project_jobs.h"
+#include "core/project_store.h"
+#include "core/startup.h"
+#include "core/video_engine_client.h"
+#include "morvelin_native_plugin.h"
+#include "pipeline_fixture.h"
+#include "speech/cue_edits.h"
+#include "speech/dictionary.h"
+#include "speech/model_store.h"
+#include "speech/normalize.h"
+#include "speech/transcribe_job.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace pipeline_fixture;
+
+QGuiApplication &application() {
+  static int argc = 1;
+  static char name[] = "test_cli";
+  static char *argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+  return app;
+}
+
+template <typename T>
+T await(QFuture<T> future) {
+  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if constexpr (std::is_void_v<T>) {
+    future.waitForFinished();
+  } else {
+    return future.result();
+  }
+}
+
+bool exists(const ProjectPtr &project, const QString &name) { return QFileInfo::exists(QDir(project->dir).filePath(name)); }
+
+// Each test is a process of its own (CTest), so the process-wide start-up runs once in it.
+class ProjectJobsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    qputenv("XDG_DATA_HOME", _home.path().toUtf8());
+    dataFolderWithModel(_home.path());
+    startUp();
+    _models = std::make_unique<ModelStore>(dataDir(), [] { return settings().model(); });
+  }
+
+  ProjectPtr createProject(const QString &video) {
+    return await(ProjectStore(dataDir()).create(video, QStringLiteral("vi")));
+  }
+
+  QTemporaryDir _home;
+  std::unique_ptr<ModelStore> _models;
+};
+
+TEST_F(ProjectJobsTest, RecognisesExportsAndWritesSrtLeavingNoWorkingFiles) {
+  registerMorvelinNativePlugin();
+  const ProjectPtr project = createProject(speechVideo());
+  ProjectJobs jobs(project, *_models, dataDir());
+  await(jobs.transcribe());
+  ASSERT_FALSE(jobs.error()) << jobs.error()->toStdString();
+  EXPECT_EQ(project->width, 320);
+  EXPECT_EQ(project->height, 240);
+  EXPECT_NEAR(project->durationMs, 6000, 100);
+  EXPECT_EQ(project->model, QStringLiteral("ggml-base-q5_1.bin"));
+  EXPECT_FALSE(exists(project, "audio.f32"));
+  ASSERT_TRUE(jobs.stats());
+  EXPECT_TRUE(jobs.stats()->startsWith("Tách audio ")) << jobs.stats()->toStdString();
+  EXPECT_TRUE(jobs.stats()->endsWith("· Nhẹ")) << jobs.stats()->toStdString();
+
+  // The cues are the engine's own segments, normalised, with the user's dictionary applied.
+  const QString audio = QDir(project->dir).filePath("reference.f32");
+  await(VideoEngine::extractAudio(QDir(project->dir).filePath("source.mp4"), audio));
+  QFile file(audio);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  std::vector<float> samples(bytes.size() / 4);
+  std::memcpy(samples.data(), bytes.constData(), samples.size() * 4);
+  TranscribeJob direct(42, _models->path(*_models->preferred()), samples, ProjectJobs::recognitionThreads(),
+                       _models->path(_models->catalogue().voiceActivity), "vi");
+  const TranscribeResult result = await(direct.result());
+  EXPECT_EQ(project->segments, applyDictionary(normalizeSegments(result.segments), Dictionary(dataDir()).load()));
+  EXPECT_EQ(project->words, result.words);
+
+  // Export with a cut: the video loses the cut's length.
+  project->cuts = {{1000, 2000}};
+  const QList<ExportOption> options = exportOptions(320, 240);
+  ASSERT_EQ(options.size(), 1);
+  await(jobs.exportMp4(options.last()));
+  ASSERT_FALSE(jobs.error()) << jobs.error()->toStdString();
+  const QString exported = QDir(project->dir).filePath("subtitled.mp4");
+  EXPECT_EQ(project->exportPath, exported);
+  EXPECT_NEAR(probeDurationMs(exported), project->durationMs - 1000, 150);
+  EXPECT_FALSE(exists(project, "cues"));
+  EXPECT_FALSE(exists(project, "subtitled.tmp.mp4"));
+  ASSERT_TRUE(jobs.stats());
+  EXPECT_TRUE(jobs.stats()->startsWith("Xuất xong trong ")) << jobs.stats()->toStdString();
+
+  const QString srt = jobs.exportSrt();
+  EXPECT_EQ(srt, QDir(project->dir).filePath("subtitles.srt"));
+  EXPECT_TRUE(QFileInfo::exists(srt));
+}
+
+enum class Job { transcribe, exportMp4 };
+
+struct StopCase {
+  const char *name;
+  Job job;
+  int step;  // the step at whose start the stop button is pressed
+};
+
+TEST_F(ProjectJobsTest, StoppingAtAnyStepShowsNoErrorAndLeavesNoWorkingFile) {
+  registerMorvelinNativePlugin();
+  const std::vector<StopCase> cases = {
+      {"extraction", Job::transcribe, 1},
+      {"recognition", Job::transcribe, 2},
+      {"drawing", Job::exportMp4, 0},
+      {"burn-in", Job::exportMp4, 1},
+  };
+  for (const StopCase &c : cases) {
+    const ProjectPtr project = createProject(speechVideo());
+    if (c.job == Job::exportMp4) {
+      project->width = 320;
+      project->height = 240;
+      project->durationMs = 6000;
+      project->segments = {{0, 2500, "Xin chào các bạn"}, {2500, 5000, "hôm nay trời rất đẹp"}};
+      project->exportPath = QStringLiteral("/earlier/subtitled.mp4");
+    }
+    ProjectJobs jobs(project, *_models, dataDir());
+    bool stopped = false;
+    QObject::connect(&jobs, &ProjectJobs::changed, &jobs, [&] {
+      if (jobs.running() && jobs.stepIndex() == c.step && !stopped) {
+        stopped = true;
+        jobs.cancel();
+      }
+    });
+    await(c.job == Job::transcribe ? jobs.transcribe() : jobs.exportMp4(exportOptions(320, 240).last()));
+    EXPECT_TRUE(stopped) << c.name;
+    EXPECT_FALSE(jobs.error()) << c.name << ": " << jobs.error().value_or("").toStdString();
+    EXPECT_FALSE(jobs.running()) << c.name;
+    for (const char *leftover : {"audio.f32", "cues", "subtitled.tmp.mp4", "subtitled.mp4"}) {
+      EXPECT_FALSE(exists(project, leftover)) << c.name << ": " << leftover;
+    }
+    if (c.job == Job::exportMp4) EXPECT_EQ(project->exportPath, QStringLiteral("/earlier/subtitled.mp4")) << c.name;
+  }
+}
+
+TEST_F(ProjectJobsTest, AModelThatCannotBeLoadedAsksForTheLightModel) {
+  registerMorvelinNativePlugin();
+  QFile model(_models->path(*_models->preferred()));
+  ASSERT_TRUE(model.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  model.write("not a model");
+  model.close();
+  const ProjectPtr project = createProject(speechVideo());
+  ProjectJobs jobs(project, *_models, dataDir());
+  await(jobs.transcribe());
+  EXPECT_EQ(jobs.error(), QStringLiteral("Không mở được model, có thể máy thiếu RAM. Hãy tải model \"Nhẹ\" trong mục Model."));
+  EXPECT_FALSE(project->transcribed());
+  EXPECT_FALSE(exists(project, "audio.f32"));
+}
+
+// A media engine that reports a ten-minute video on a nearly full disk.
+void installNearlyFullEngine() {
+  MethodChannel(VideoEngine::channelName, MethodChannel::Side::Platform)
+      .setMethodCallHandler([](const MethodCall &call, ReplySink reply) {
+        if (call.method == "probe") {
+          reply(MethodReply::value({{"width", 1280}, {"height", 720}, {"durationMs", 600000}, {"mime", "video/mp4"}}));
+        } else if (call.method == "freeBytes") {
+          reply(MethodReply::value(50'000'000));
+        } else if (call.method == "progress") {
+          reply(MethodReply::value(-1));
+        } else {
+          reply(MethodReply::value(nullptr));
+        }
+      });
+}
+
+TEST_F(ProjectJobsTest, NotEnoughSpaceNamesTheNeedAndTheFreeSpace) {
+  installNearlyFullEngine();
+  const ProjectPtr project = createProject(speechVideo());
+  ProjectJobs jobs(project, *_models, dataDir());
+  await(jobs.transcribe());
+  EXPECT_EQ(jobs.error(), QStringLiteral("Không đủ bộ nhớ để tách âm thanh: cần khoảng 138 MB, máy còn 50 MB. "
+                                         "Hãy xóa bớt dữ liệu rồi thử lại."));
+  EXPECT_EQ(project->durationMs, 600000);  // the probe's facts were saved before the check
+  EXPECT_FALSE(exists(project, "audio.f32"));
+}
+
+TEST_F(ProjectJobsTest, TranslationOfNonVietnameseSpeechStartsNothing) {
+  installNearlyFullEngine();
+  const ProjectPtr project = createProject(speechVideo());
+  project->language = "en";
+  project->segments = {{0, 1000, "Hello"}};
+  ProjectJobs jobs(project, *_models, dataDir());
+  QStringList toasts;
+  QObject::connect(&jobs, &ProjectJobs::toast, &jobs, [&](const QString &text) { toasts << text; });
+  bool started = false;
+  QObject::connect(&jobs, &ProjectJobs::changed, &jobs, [&] { started = started || jobs.running(); });
+  await(jobs.translate());
+  EXPECT_EQ(toasts, QStringList{"Chưa hỗ trợ dịch Tiếng Anh sang tiếng Việt."});
+  EXPECT_FALSE(started);
+}
+
+}  // namespace
