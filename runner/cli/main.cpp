@@ -1,7 +1,7 @@
 #include "cli_commands.h"
 #include "core/startup.h"
 #include "interrupt_watcher.h"
-#include "morvelin_native_plugin.h"
+#include "media/morvelin_native_plugin.h"
 
 #include <QGuiApplication>
 
@@ -12,7 +12,7 @@ int main(int argc, char **argv) {
   QGuiApplication::setApplicationName("Vexila");
   QGuiApplication app(argc, argv);
   startUp();
-  registerMorvelinNativePlugin();
+  media::registerMorvelinNativePlugin();
 
   InterruptWatcher interrupts;
   CliCommands commands(dataDir(), interrupts);

@@ -5,7 +5,7 @@
 #include "core/project_store.h"
 #include "core/startup.h"
 #include "core/video_engine_client.h"
-#include "morvelin_native_plugin.h"
+#include "media/morvelin_native_plugin.h"
 #include "pipeline_fixture.h"
 #include "speech/cue_edits.h"
 #include "speech/dictionary.h"
@@ -63,7 +63,7 @@ class ProjectJobsTest : public ::testing::Test {
 };
 
 TEST_F(ProjectJobsTest, RecognisesExportsAndWritesSrtLeavingNoWorkingFiles) {
-  registerMorvelinNativePlugin();
+  media::registerMorvelinNativePlugin();
   const ProjectPtr project = createProject(speechVideo());
   ProjectJobs jobs(project, *_models, dataDir());
   await(jobs.transcribe());
@@ -119,7 +119,7 @@ struct StopCase {
 };
 
 TEST_F(ProjectJobsTest, StoppingAtAnyStepShowsNoErrorAndLeavesNoWorkingFile) {
-  registerMorvelinNativePlugin();
+  media::registerMorvelinNativePlugin();
   const std::vector<StopCase> cases = {
       {"extraction", Job::transcribe, 1},
       {"recognition", Job::transcribe, 2},
@@ -155,7 +155,7 @@ TEST_F(ProjectJobsTest, StoppingAtAnyStepShowsNoErrorAndLeavesNoWorkingFile) {
 }
 
 TEST_F(ProjectJobsTest, AModelThatCannotBeLoadedAsksForTheLightModel) {
-  registerMorvelinNativePlugin();
+  media::registerMorvelinNativePlugin();
   QFile model(_models->path(*_models->preferred()));
   ASSERT_TRUE(model.open(QIODevice::WriteOnly | QIODevice::Truncate));
   model.write("not a model");
