@@ -366,7 +366,7 @@ AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
 
 QFuture<void> ProjectJobs::exportMp4(const ExportOption &option) {
   if (running()) return QtFuture::makeReadyFuture();
-  const QFuture<void> job = _start({"Vẽ phụ đề", "Xuất video"}, [this, option] { return _exportMp4Work(option); },
+  QFuture<void> job = _start({"Vẽ phụ đề", "Xuất video"}, [this, option] { return _exportMp4Work(option); },
                                    option.label.section(' ', 0, 0), QStringLiteral("Video đã xuất xong"));
   return job.then(this, [this] {
     QDir(_file(kCuesFolder)).removeRecursively();
