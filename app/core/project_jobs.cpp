@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +31,6 @@
 namespace {
 
 constexpr int kPollMs = 400;
-constexpr int kLongestSegmentChars = 42;
 constexpr qint64 kAudioBytesPerMs = 64;
 constexpr qint64 kSpaceMarginBytes = 100'000'000;
 
@@ -115,8 +113,6 @@ ProjectJobs::ProjectJobs(ProjectPtr project, const ModelStore &models, QString d
 }
 
 ProjectJobs::~ProjectJobs() = default;
-
-int ProjectJobs::recognitionThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
 void ProjectJobs::clearError() {
   _error.reset();
@@ -233,7 +229,7 @@ QFuture<TranscribeResult> ProjectJobs::_recognise(const ModelInfo &model, std::v
                                                   bool translate) {
   const ModelInfo &vad = _models.catalogue().voiceActivity;
   _job = std::make_shared<TranscribeJob>(kLongestSegmentChars, _models.path(model), std::move(samples),
-                                         recognitionThreads(), _models.has(vad) ? _models.path(vad) : QString(),
+                                         transcribeThreadCount(), _models.has(vad) ? _models.path(vad) : QString(),
                                          _project->language, translate);
   return _job->result();
 }

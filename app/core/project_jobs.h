@@ -63,9 +63,6 @@ class ProjectJobs : public QObject {
   // The stop button: the running job ends at its next step, without an error.
   void cancel();
 
-  // Recognition threads: the processor count held to 1 … 4.
-  static int recognitionThreads();
-
  signals:
   void changed();
   void toast(const QString &text);

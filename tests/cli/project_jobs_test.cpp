@@ -85,7 +85,7 @@ TEST_F(ProjectJobsTest, RecognisesExportsAndWritesSrtLeavingNoWorkingFiles) {
   const QByteArray bytes = file.readAll();
   std::vector<float> samples(bytes.size() / 4);
   std::memcpy(samples.data(), bytes.constData(), samples.size() * 4);
-  TranscribeJob direct(42, _models->path(*_models->preferred()), samples, ProjectJobs::recognitionThreads(),
+  TranscribeJob direct(42, _models->path(*_models->preferred()), samples, transcribeThreadCount(),
                        _models->path(_models->catalogue().voiceActivity), "vi");
   const TranscribeResult result = await(direct.result());
   EXPECT_EQ(project->segments, applyDictionary(normalizeSegments(result.segments), Dictionary(dataDir()).load()));
