@@ -394,9 +394,7 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
                         paintFrame(painter, size, state, segments, style, hook, pinyinOf);
                       }});
   }
-  const std::vector<CueImage> images =
-      co_await renderCuePngsAsync(_file(kCuesFolder), std::move(frames), option.width, option.height,
-                                  [cancelled = _cancelled] { return cancelled->load(); });
+  const std::vector<CueImage> images = renderCuePngs(_file(kCuesFolder), frames, option.width, option.height);
   _throwIfCancelled();
 
   _step(1);

@@ -136,7 +136,7 @@ AsyncTask CliCommands::_dispatch(QStringList args) {
   if (command.isEmpty() || command == "help") {
     out(usage());
   } else if (command == "models") {
-    co_await _models();
+    co_await _listModels();
   } else if (command == "download") {
     co_await _download(line.argument("tên model"));
   } else if (command == "list") {
@@ -164,7 +164,7 @@ AsyncTask CliCommands::_dispatch(QStringList args) {
   }
 }
 
-AsyncTask CliCommands::_models() {
+AsyncTask CliCommands::_listModels() {
   const std::optional<ModelInfo> preferred = _models.preferred();
   for (const ModelInfo &model : _models.catalogue().models) {
     const QString mark = preferred && preferred->file == model.file ? "*" : " ";
@@ -233,9 +233,11 @@ AsyncTask CliCommands::_list() {
 
 AsyncTask CliCommands::_inspect(QString path) {
   const MethodChannel channel(VideoEngine::channelName);
-  const ChannelValue reply = co_await callChannel<ChannelValue>(
-      channel, "inspect", ChannelValue{{"path", QFileInfo(path).absoluteFilePath().toStdString()}},
-      [](const ChannelValue &value) { return value; });
+  ChannelValue arguments = ChannelValue::object();
+  arguments["path"] = QFileInfo(path).absoluteFilePath().toStdString();
+  const auto asItIs = [](const ChannelValue &value) { return value; };
+  QFuture<ChannelValue> inspected = callChannel<ChannelValue>(channel, "inspect", std::move(arguments), asItIs);
+  const ChannelValue reply = co_await inspected;
   out(QString::fromStdString(reply.dump(2)));
 }
 

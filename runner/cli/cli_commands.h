@@ -44,7 +44,7 @@ class CliCommands : public QObject {
 
  private:
   AsyncTask _dispatch(QStringList args);
-  AsyncTask _models();
+  AsyncTask _listModels();
   AsyncTask _download(QString name);
   AsyncTask _list();
   AsyncTask _inspect(QString path);

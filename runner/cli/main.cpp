@@ -1,4 +1,5 @@
 #include "cli_commands.h"
+#include "core/data_dir.h"
 #include "core/startup.h"
 #include "interrupt_watcher.h"
 #include "media/morvelin_native_plugin.h"
@@ -17,7 +18,7 @@ int main(int argc, char **argv) {
   InterruptWatcher interrupts;
   CliCommands commands(dataDir(), interrupts);
   int status = 0;
-  const AsyncTask task = commands.run(app.arguments().mid(1), status);
+  AsyncTask task = commands.run(app.arguments().mid(1), status);
   if (!task.future.isFinished()) {
     task.future.then(&app, [&app] { app.quit(); });
     app.exec();
