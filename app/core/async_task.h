@@ -53,9 +53,11 @@ struct QFutureAwaiter {
   }
 };
 
+// Await only named futures and tasks (`auto saved = project.save(); co_await saved;`): this
+// compiler destroys some temporaries of a `co_await` expression twice, so the operand holds none.
 template <typename T>
-QFutureAwaiter<T> operator co_await(QFuture<T> future) {
-  return QFutureAwaiter<T>{std::move(future)};
+QFutureAwaiter<T> operator co_await(const QFuture<T> &future) {
+  return QFutureAwaiter<T>{future};
 }
 
-inline QFutureAwaiter<void> operator co_await(AsyncTask task) { return QFutureAwaiter<void>{task.future}; }
+inline QFutureAwaiter<void> operator co_await(const AsyncTask &task) { return QFutureAwaiter<void>{task.future}; }

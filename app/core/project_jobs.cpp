@@ -180,7 +180,8 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
 
   std::optional<QString> error;
   try {
-    co_await work();
+    const AsyncTask steps = work();
+    co_await steps;
   } catch (const ChannelError &e) {
     error = *_cancelled ? kCancelledText : friendly(e);
   } catch (const UserError &e) {
@@ -208,7 +209,8 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
 }
 
 AsyncTask ProjectJobs::_ensureSpace(qint64 bytes, QString what) {
-  const qint64 free = co_await VideoEngine::freeBytes(_project->dir);
+  const auto measured = VideoEngine::freeBytes(_project->dir);
+  const qint64 free = co_await measured;
   const qint64 need = bytes + kSpaceMarginBytes;
   if (free < need) {
     throw UserError("Không đủ bộ nhớ để " + what + ": cần khoảng " + formatBytes(need) + ", máy còn " +
@@ -219,10 +221,12 @@ AsyncTask ProjectJobs::_ensureSpace(qint64 bytes, QString what) {
 AsyncTask ProjectJobs::_extractAudio(std::vector<float> &samples, qint64 &elapsedMs) {
   QElapsedTimer stopwatch;
   stopwatch.start();
-  co_await VideoEngine::extractAudio(_file(kSourceFile), _file(kAudioFile));
+  const auto extracted = VideoEngine::extractAudio(_file(kSourceFile), _file(kAudioFile));
+  co_await extracted;
   elapsedMs = stopwatch.elapsed();
   _throwIfCancelled();
-  samples = co_await runAsync([path = _file(kAudioFile)] { return readSamples(path); });
+  const QFuture<std::vector<float>> read = runAsync([path = _file(kAudioFile)] { return readSamples(path); });
+  samples = co_await read;
 }
 
 QFuture<TranscribeResult> ProjectJobs::_recognise(const ModelInfo &model, std::vector<float> samples,
@@ -241,34 +245,40 @@ QFuture<void> ProjectJobs::transcribe() {
 
 AsyncTask ProjectJobs::_transcribeWork() {
   Project &project = *_project;
-  const ProbeResult probe = co_await VideoEngine::probe(_file(kSourceFile));
+  const QFuture<ProbeResult> probed = VideoEngine::probe(_file(kSourceFile));
+  const ProbeResult probe = co_await probed;
   project.width = static_cast<int>(probe.width);
   project.height = static_cast<int>(probe.height);
   project.durationMs = probe.durationMs;
-  co_await project.save();
+  const QFuture<void> probeSaved = project.save();
+  co_await probeSaved;
   _throwIfCancelled();
 
-  co_await _ensureSpace(project.durationMs * kAudioBytesPerMs, QStringLiteral("tách âm thanh"));
+  const AsyncTask space = _ensureSpace(project.durationMs * kAudioBytesPerMs, QStringLiteral("tách âm thanh"));
+  co_await space;
 
   _step(1);
   const RemoveOnExit audio{_file(kAudioFile)};
   std::vector<float> samples;
   qint64 extractMs = 0;
-  co_await _extractAudio(samples, extractMs);
+  const AsyncTask extraction = _extractAudio(samples, extractMs);
+  co_await extraction;
 
   const std::optional<ModelInfo> model = _models.preferred();
   if (!model) throw UserError(QStringLiteral("Chưa có model nhận diện giọng nói. Hãy tải một model trong mục Model."));
   _throwIfCancelled();
 
   _step(2);
-  const TranscribeResult result = co_await _recognise(*model, std::move(samples), false);
+  const QFuture<TranscribeResult> recognised = _recognise(*model, std::move(samples), false);
+  const TranscribeResult result = co_await recognised;
 
   project.segments = applyDictionary(normalizeSegments(result.segments), Dictionary(_dataDir).load());
   project.words = result.words;
   project.detectedLanguage = result.lang.isEmpty() ? std::nullopt : std::optional(result.lang);
   project.model = model->file;
   project.exportPath.reset();
-  co_await project.save();
+  const QFuture<void> saved = project.save();
+  co_await saved;
 
   if (!project.transcribed()) {
     throw UserError("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng ngôn ngữ khác " +
@@ -294,7 +304,8 @@ AsyncTask ProjectJobs::_retranscribeWork(QString language) {
 
   project.language = language;
   settings().setLanguage(language);
-  co_await transcribe();
+  const QFuture<void> transcribed = transcribe();
+  co_await transcribed;
 
   if (!project.transcribed()) {
     project.segments = segments;
@@ -302,7 +313,8 @@ AsyncTask ProjectJobs::_retranscribeWork(QString language) {
     project.language = previousLanguage;
     project.detectedLanguage = detected;
     project.model = model;
-    co_await project.save();
+    const QFuture<void> restored = project.save();
+    co_await restored;
     emit changed();
   }
 }
@@ -339,15 +351,18 @@ QFuture<void> ProjectJobs::translate() {
 AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
   Project &project = *_project;
   const ModelInfo model = *_models.catalogue().find(modelFile);
-  co_await _ensureSpace(project.durationMs * kAudioBytesPerMs, QStringLiteral("tách âm thanh"));
+  const AsyncTask space = _ensureSpace(project.durationMs * kAudioBytesPerMs, QStringLiteral("tách âm thanh"));
+  co_await space;
 
   const RemoveOnExit audio{_file(kAudioFile)};
   std::vector<float> samples;
   qint64 extractMs = 0;
-  co_await _extractAudio(samples, extractMs);
+  const AsyncTask extraction = _extractAudio(samples, extractMs);
+  co_await extraction;
 
   _step(1);
-  const TranscribeResult result = co_await _recognise(model, std::move(samples), true);
+  const QFuture<TranscribeResult> recognised = _recognise(model, std::move(samples), true);
+  const TranscribeResult result = co_await recognised;
   const Segments list = attachTranslations(project.segments, normalizeSegments(result.segments));
   const bool anyTranslated =
       std::any_of(list.begin(), list.end(), [](const Segment &cue) { return cue.translation.has_value(); });
@@ -357,7 +372,8 @@ AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
   project.translationEngine = QStringLiteral("whisper");
   project.style = project.style.copyWith({.bilingual = true});
   project.exportPath.reset();
-  co_await project.save();
+  const QFuture<void> saved = project.save();
+  co_await saved;
 }
 
 QFuture<void> ProjectJobs::exportMp4(const ExportOption &option) {
@@ -372,8 +388,9 @@ QFuture<void> ProjectJobs::exportMp4(const ExportOption &option) {
 
 AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
   Project &project = *_project;
-  co_await _ensureSpace(option.estimateBytes(project.durationMs - cutTotalMs(project.cuts)),
-                        QStringLiteral("xuất video"));
+  const AsyncTask space = _ensureSpace(option.estimateBytes(project.durationMs - cutTotalMs(project.cuts)),
+                                       QStringLiteral("xuất video"));
+  co_await space;
   QDir(_file(kCuesFolder)).removeRecursively();
 
   // The paint routines run on a worker thread: each holds copies of what it draws, the pinyin
@@ -394,7 +411,10 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
                         paintFrame(painter, size, state, segments, style, hook, pinyinOf);
                       }});
   }
-  const std::vector<CueImage> images = renderCuePngs(_file(kCuesFolder), frames, option.width, option.height);
+  const QFuture<std::vector<CueImage>> rendered =
+      renderCuePngsAsync(_file(kCuesFolder), std::move(frames), option.width, option.height,
+                         [cancelled = _cancelled] { return cancelled->load(); });
+  const std::vector<CueImage> images = co_await rendered;
   _throwIfCancelled();
 
   _step(1);
@@ -409,12 +429,15 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
   if (project.reframed()) frame = BurnInFrame{fillName(project.fill), option.width, option.height};
   const std::optional<int64_t> shortSide =
       option.shortSide ? std::optional<int64_t>(*option.shortSide) : std::nullopt;
-  const ChannelValue reply =
-      co_await VideoEngine::burnIn(_file(kSourceFile), _file(kExportTmpFile), cues, shortSide, keep, frame);
+  const QFuture<ChannelValue> burnt =
+      VideoEngine::burnIn(_file(kSourceFile), _file(kExportTmpFile), cues, shortSide, keep, frame);
+  const ChannelValue reply = co_await burnt;
+  _throwIfCancelled();  // a stop that came as the last frames were written still stops
 
   std::filesystem::rename(_file(kExportTmpFile).toStdString(), _file(kExportFile).toStdString());
   project.exportPath = _file(kExportFile);
-  co_await project.save();
+  const QFuture<void> saved = project.save();
+  co_await saved;
   _stats = "Xuất xong trong " + QString::number(std::llround(reply.value("elapsedMs", 0.0) / 1000.0)) + " giây · " +
            formatBytes(reply.value("fileSizeBytes", qint64{0}));
 }

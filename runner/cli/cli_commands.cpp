@@ -113,7 +113,8 @@ QString CliCommands::usage() {
 AsyncTask CliCommands::run(QStringList args, int &status) {
   status = 0;
   try {
-    co_await _dispatch(args);
+    const AsyncTask command = _dispatch(args);
+    co_await command;
   } catch (const CliError &e) {
     _progress.finish();
     err(e.message);
@@ -133,35 +134,39 @@ AsyncTask CliCommands::run(QStringList args, int &status) {
 AsyncTask CliCommands::_dispatch(QStringList args) {
   const CommandLine line = CommandLine::parse(args);
   const QString command = line.words.value(0);
+  ProjectPtr project;
+  AsyncTask work{QtFuture::makeReadyFuture()};
   if (command.isEmpty() || command == "help") {
     out(usage());
   } else if (command == "models") {
-    co_await _listModels();
+    work = _listModels();
   } else if (command == "download") {
-    co_await _download(line.argument("tên model"));
+    work = _download(line.argument("tên model"));
   } else if (command == "list") {
-    co_await _list();
+    work = _list();
   } else if (command == "inspect") {
-    co_await _inspect(line.argument("đường dẫn video"));
+    work = _inspect(line.argument("đường dẫn video"));
   } else if (command == "new") {
-    ProjectPtr project;
-    co_await _new(line.argument("đường dẫn video"), line.option("language"), project);
-    out(project->id);
+    work = _new(line.argument("đường dẫn video"), line.option("language"), project);
   } else if (command == "transcribe") {
-    co_await _transcribe(_project(line.argument("mã dự án")), line.option("language"));
+    project = _project(line.argument("mã dự án"));
+    work = _transcribe(project, line.option("language"));
   } else if (command == "translate") {
-    co_await _translate(_project(line.argument("mã dự án")));
+    work = _translate(_project(line.argument("mã dự án")));
   } else if (command == "export") {
-    const ProjectPtr project = _project(line.argument("mã dự án"));
-    co_await _export(project, line.option("size"));
-    out(*project->exportPath);
+    project = _project(line.argument("mã dự án"));
+    work = _export(project, line.option("size"));
   } else if (command == "srt") {
     out(_srt(_project(line.argument("mã dự án"))));
   } else if (command == "subtitle") {
-    co_await _subtitle(line.argument("đường dẫn video"), line.option("language"), line.option("size"), line.srt);
+    work = _subtitle(line.argument("đường dẫn video"), line.option("language"), line.option("size"), line.srt);
   } else {
     throw CliError("Không có lệnh " + command + ".", kUsageStatus);
   }
+  co_await work;
+  if (command == "new") out(project->id);
+  if (command == "transcribe") out(QString("%1 câu phụ đề").arg(project->segments.size()));
+  if (command == "export") out(*project->exportPath);
 }
 
 AsyncTask CliCommands::_listModels() {
@@ -209,7 +214,9 @@ AsyncTask CliCommands::_download(QString name) {
     }
   });
   downloads.start(model);
-  co_await whenReady(downloads, [&] { return !downloads.isDownloading(model) && !downloads.isDownloading(vad); });
+  const QFuture<void> finished =
+      whenReady(downloads, [&] { return !downloads.isDownloading(model) && !downloads.isDownloading(vad); });
+  co_await finished;
   _progress.finish();
   if (stopped || downloads.cancelled().contains(model.file)) {
     throw CliError("Đã dừng tải. Phần đã tải được giữ lại.", kStoppedStatus);
@@ -247,18 +254,22 @@ AsyncTask CliCommands::_new(QString path, std::optional<QString> language, Proje
   const QString source = file.absoluteFilePath();
   VideoInfo info;
   try {
-    info = co_await VideoEngine::inspect(source);
+    const QFuture<VideoInfo> inspected = VideoEngine::inspect(source);
+    info = co_await inspected;
   } catch (const ChannelError &) {
     throw CliError(QStringLiteral("Không đọc được video này. Hãy thử video MP4 (H.264/HEVC) khác."));
   }
-  const qint64 freeBytes = co_await VideoEngine::freeBytes(_dataDir);
+  const auto measured = VideoEngine::freeBytes(_dataDir);
+  const qint64 freeBytes = co_await measured;
   for (const InputIssue &issue : checkInput(info, freeBytes)) {
     if (issue.blocking) throw CliError(issue.message);
     err("Lưu ý: " + issue.message);
   }
-  created = co_await ProjectStore(_dataDir).create(source, language.value_or(settings().language()));
+  const QFuture<ProjectPtr> copied = ProjectStore(_dataDir).create(source, language.value_or(settings().language()));
+  created = co_await copied;
   try {
-    co_await VideoEngine::thumbnail(QDir(created->dir).filePath("source.mp4"), created->thumbPath());
+    const auto thumbnail = VideoEngine::thumbnail(QDir(created->dir).filePath("source.mp4"), created->thumbPath());
+    co_await thumbnail;
   } catch (const std::exception &) {
     // A project without a thumbnail shows a placeholder; nothing is lost.
   }
@@ -287,7 +298,8 @@ AsyncTask CliCommands::_runJob(ProjectPtr project, const std::function<QFuture<v
     jobs.cancel();
   });
   jobs.cleanTemp();
-  co_await start(jobs);
+  const QFuture<void> finished = start(jobs);
+  co_await finished;
   _progress.finish();
   if (stopped) throw CliError(QStringLiteral("Đã dừng."), kStoppedStatus);
   if (jobs.error()) throw CliError(*jobs.error());
@@ -298,15 +310,17 @@ AsyncTask CliCommands::_runJob(ProjectPtr project, const std::function<QFuture<v
 AsyncTask CliCommands::_transcribe(ProjectPtr project, std::optional<QString> language) {
   if (language && *language != project->language) {
     project->language = *language;
-    co_await project->save();
+    const QFuture<void> saved = project->save();
+    co_await saved;
   }
-  co_await _runJob(project, [](ProjectJobs &jobs) { return jobs.transcribe(); });
-  out(QString("%1 câu phụ đề").arg(project->segments.size()));
+  const AsyncTask job = _runJob(project, [](ProjectJobs &jobs) { return jobs.transcribe(); });
+  co_await job;
 }
 
 AsyncTask CliCommands::_translate(ProjectPtr project) {
   if (!project->transcribed()) throw CliError(QStringLiteral("Dự án chưa có phụ đề. Hãy chạy transcribe trước."));
-  co_await _runJob(project, [](ProjectJobs &jobs) { return jobs.translate(); });
+  const AsyncTask job = _runJob(project, [](ProjectJobs &jobs) { return jobs.translate(); });
+  co_await job;
   out(QStringLiteral("Đã thêm dòng dịch tiếng Anh."));
 }
 
@@ -325,7 +339,8 @@ AsyncTask CliCommands::_export(ProjectPtr project, std::optional<QString> size) 
     }
     if (!chosen) throw CliError("Video này không có cỡ " + *size + "; cỡ lớn nhất là " + options.last().label + ".");
   }
-  co_await _runJob(project, [option = *chosen](ProjectJobs &jobs) { return jobs.exportMp4(option); });
+  const AsyncTask job = _runJob(project, [option = *chosen](ProjectJobs &jobs) { return jobs.exportMp4(option); });
+  co_await job;
 }
 
 QString CliCommands::_srt(ProjectPtr project) {
@@ -336,10 +351,14 @@ QString CliCommands::_srt(ProjectPtr project) {
 
 AsyncTask CliCommands::_subtitle(QString path, std::optional<QString> language, std::optional<QString> size, bool srt) {
   ProjectPtr project;
-  co_await _new(path, language, project);
+  const AsyncTask created = _new(path, language, project);
+  co_await created;
   err("Dự án " + project->id);
-  co_await _transcribe(project, std::nullopt);
-  co_await _export(project, size);
+  const AsyncTask transcribed = _transcribe(project, std::nullopt);
+  co_await transcribed;
+  err(QString("%1 câu phụ đề").arg(project->segments.size()));
+  const AsyncTask exported = _export(project, size);
+  co_await exported;
   out(*project->exportPath);
   if (srt) out(_srt(project));
 }

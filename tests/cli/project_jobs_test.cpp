@@ -27,8 +27,9 @@ QGuiApplication &application() {
   static int argc = 1;
   static char name[] = "test_cli";
   static char *argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing it down among the other statics at exit touches freed font caches.
+  static auto *app = new QGuiApplication(argc, argv);
+  return *app;
 }
 
 template <typename T>

@@ -16,14 +16,17 @@ void serveUntilDone(const QFuture<T> &future) {
 }
 
 AsyncTask addOnWorkers(int &total, QThread *&resumedOn) {
-  total += co_await runAsync([] { return 20; });
-  total += co_await runAsync([] { return 22; });
+  const QFuture<int> first = runAsync([] { return 20; });
+  total += co_await first;
+  const QFuture<int> second = runAsync([] { return 22; });
+  total += co_await second;
   resumedOn = QThread::currentThread();
 }
 
 AsyncTask failHalfway(int &reached) {
   reached = 1;
-  co_await runAsync([] { throw std::runtime_error("boom"); });
+  const QFuture<void> failing = runAsync([] { throw std::runtime_error("boom"); });
+  co_await failing;
   reached = 2;
 }
 
