@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 using namespace pipeline_fixture;
@@ -49,6 +51,36 @@ TEST(VexilaCli, SubtitleTurnsAVideoIntoAnMp4AndAnSrt) {
   EXPECT_EQ(list.status, 0);
   EXPECT_TRUE(list.out.startsWith(project.dirName())) << list.out.toStdString();
   EXPECT_TRUE(list.out.contains("đã xuất")) << list.out.toStdString();
+}
+
+TEST(VexilaCli, InterruptStopsTheJobLikeTheStopButton) {
+  QTemporaryDir home;
+  dataFolderWithModel(home.path());
+  const CliRun created = runCli(home.path(), {"new", speechVideo()});
+  ASSERT_EQ(created.status, 0) << created.err.toStdString();
+  const QString id = created.out.trimmed();
+
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_DATA_HOME", home.path());
+  process.setProcessEnvironment(environment);
+  QString progress;
+  QObject::connect(&process, &QProcess::readyReadStandardError, [&] {
+    const bool first = !progress.contains("Nhận diện giọng nói");
+    progress += QString::fromUtf8(process.readAllStandardError());
+    if (first && progress.contains("Nhận diện giọng nói")) ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  });
+  process.start(VEXILA_CLI_PATH, {"transcribe", id});
+  ASSERT_TRUE(process.waitForStarted());
+  while (process.state() != QProcess::NotRunning) process.waitForFinished(50);
+  progress += QString::fromUtf8(process.readAllStandardError());
+
+  EXPECT_EQ(process.exitCode(), 130) << progress.toStdString();
+  EXPECT_TRUE(progress.contains("Đã dừng.")) << progress.toStdString();
+  const QDir project(home.filePath("Vexila/projects/" + id));
+  EXPECT_FALSE(QFileInfo::exists(project.filePath("audio.f32")));
+  const CliRun list = runCli(home.path(), {"list"});
+  EXPECT_TRUE(list.out.contains("   0 câu")) << list.out.toStdString();
 }
 
 TEST(VexilaCli, InspectPrintsTheEngineReply) {
