@@ -1,14 +1,11 @@
 // The binding against the real engine library, found by name as in the application.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QThread>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
+#include "event_loop.h"
 #include "speech/transcribe_job.h"
 
 namespace fs = std::filesystem;
@@ -27,23 +24,6 @@ std::vector<float> readClip(const std::string &clip) {
   return samples;
 }
 
-QCoreApplication &application() {
-  static int argc = 1;
-  static char name[] = "test_speech";
-  static char *argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
-void runUntil(const std::function<bool()> &done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!done()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "timed out";
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-}
-
 std::string failureOf(const QFuture<TranscribeResult> &future) {
   try {
     future.result();
@@ -56,7 +36,7 @@ std::string failureOf(const QFuture<TranscribeResult> &future) {
 class RealEngine : public testing::Test {
  protected:
   void SetUp() override {
-    application();
+    ensureCoreApplication();
     setSpeechEngineLibrary("libMorvelinWhisper.so");
   }
 };
@@ -67,7 +47,7 @@ TEST_F(RealEngine, TranscribesWithAndWithoutVoiceActivityDetection) {
                         QString::fromStdString(kVad));
   TranscribeJob silence(42, QString::fromStdString(kModel), readClip("silence_3s"), 2,
                         QString::fromStdString(kVad));
-  runUntil([&] { return silence.result().isFinished(); });
+  ASSERT_TRUE(runEventsUntil([&] { return silence.result().isFinished(); }));
   for (TranscribeJob *job : {&plain, &withVad}) {
     const TranscribeResult result = job->result().result();
     EXPECT_FALSE(result.segments.isEmpty());
@@ -81,19 +61,19 @@ TEST_F(RealEngine, TranscribesWithAndWithoutVoiceActivityDetection) {
 TEST_F(RealEngine, ModelThatCannotBeLoaded) {
   TranscribeJob job(42, QString::fromStdString((kFixtures / "audio/vi_5s.wav").string()), readClip("vi_5s"),
                     1);
-  runUntil([&] { return job.result().isFinished(); });
+  ASSERT_TRUE(runEventsUntil([&] { return job.result().isFinished(); }));
   EXPECT_NE(failureOf(job.result()).find("cannot load model"), std::string::npos) << failureOf(job.result());
 }
 
 TEST_F(RealEngine, CancelStopsTheEngineAndTheNextJobRunsAfterIt) {
   TranscribeJob running(42, QString::fromStdString(kModel), readClip("vi_36s"), 1);
-  runUntil([&] { return running.progress() > 0; });
+  ASSERT_TRUE(runEventsUntil([&] { return running.progress() > 0; }));
   running.cancel();
   EXPECT_TRUE(running.result().isFinished());
   EXPECT_EQ(failureOf(running.result()), "cancelled");
   const int progressAtCancel = running.progress();
   TranscribeJob next(0, QString::fromStdString(kModel), readClip("vi_5s"), 1);
-  runUntil([&] { return next.result().isFinished(); });
+  ASSERT_TRUE(runEventsUntil([&] { return next.result().isFinished(); }));
   EXPECT_FALSE(next.result().result().segments.isEmpty());
   EXPECT_GE(running.progress(), progressAtCancel);
 }

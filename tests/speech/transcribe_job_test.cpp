@@ -3,10 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QThread>
-#include <chrono>
-#include <functional>
+#include "event_loop.h"
 
 namespace {
 
@@ -28,27 +25,9 @@ class FakeEngine {
   const char *(*readLog)();
 };
 
-QCoreApplication &application() {
-  static int argc = 1;
-  static char name[] = "test_speech";
-  static char *argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
-// Runs the event loop until `done` holds; fails the test after a generous limit.
-void runUntil(const std::function<bool()> &done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "timed out";
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-}
-
 template <typename T>
 void waitFor(const QFuture<T> &future) {
-  runUntil([&] { return future.isFinished(); });
+  ASSERT_TRUE(runEventsUntil([&] { return future.isFinished(); }));
 }
 
 std::string failureOf(const QFuture<TranscribeResult> &future) {
@@ -64,7 +43,7 @@ std::string failureOf(const QFuture<TranscribeResult> &future) {
 
 class TranscribeJobTest : public testing::Test {
  protected:
-  void SetUp() override { application(); }
+  void SetUp() override { ensureCoreApplication(); }
   FakeEngine engine;
 };
 
@@ -104,7 +83,7 @@ TEST_F(TranscribeJobTest, JobsRunOneAfterAnotherAlsoAfterAFailure) {
 TEST_F(TranscribeJobTest, CancelWhileWaitingNeverCallsTheEngine) {
   TranscribeJob running(42, "hold:one", {0.1f}, 1);
   TranscribeJob waiting(42, "echo:two", {0.1f}, 1);
-  runUntil([&] { return running.progress() == 40; });
+  ASSERT_TRUE(runEventsUntil([&] { return running.progress() == 40; }));
   waiting.cancel();
   EXPECT_TRUE(waiting.result().isFinished());
   EXPECT_EQ(failureOf(waiting.result()), "cancelled: cancelled");
@@ -116,7 +95,7 @@ TEST_F(TranscribeJobTest, CancelWhileWaitingNeverCallsTheEngine) {
 
 TEST_F(TranscribeJobTest, CancelWhileRunningFailsAtOnceAndTheNextJobWaitsForTheEngine) {
   TranscribeJob running(42, "hold:one", {0.1f}, 1);
-  runUntil([&] { return running.progress() == 40; });
+  ASSERT_TRUE(runEventsUntil([&] { return running.progress() == 40; }));
   EXPECT_FALSE(running.result().isFinished());
   running.cancel();
   EXPECT_TRUE(running.result().isFinished());
