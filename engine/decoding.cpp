@@ -185,12 +185,6 @@ void score(StepState& st) {
     st.entropy = entropy;
 }
 
-}  // namespace
-
-Transcriber::Transcriber(const Model& model, ThreadPool& pool) : model_(model), pool_(pool) {}
-
-namespace {
-
 std::string text_of(const std::vector<TokenData>& tokens, const Tokenizer& tok) {
     std::string text;
     for (const TokenData& t : tokens)
@@ -519,6 +513,8 @@ void map_times(const SpeechAudio& speech, Transcript& t) {
 }
 
 }  // namespace
+
+Transcriber::Transcriber(const Model& model, ThreadPool& pool) : model_(model), pool_(pool) {}
 
 Transcript Transcriber::run(const float* samples, int64_t n_samples, const TranscribeOptions& options) {
     const CancelFlag cancel(options.cancel);

@@ -23,7 +23,7 @@ float voice_length(const std::string& text) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         uint32_t cp = c;
         size_t n = 1;
-        if (c >= 0xF0 && i + 3 < text.size() + 0) n = 4, cp = c & 0x07;
+        if (c >= 0xF0) n = 4, cp = c & 0x07;
         else if (c >= 0xE0) n = 3, cp = c & 0x0F;
         else if (c >= 0xC0) n = 2, cp = c & 0x1F;
         if (n > 1) {

@@ -29,8 +29,11 @@ extern "C" {
  * max_segment_chars: longest segment in characters, split at word
  *   boundaries; 0 for no limit.
  * vad_model_path: Silero VAD ggml model, or "" for none.
- * progress: receives the percentage done (0..100) while running.
- * cancel: the run stops early once *cancel is non-zero.
+ * progress: receives the percentage done while running: 0..100, never
+ *   decreasing, moving within long windows too; 100 when the call succeeds.
+ * cancel: set *cancel non-zero from another thread to stop the run; at any
+ *   stage the call then returns within a fraction of a second with
+ *   {"error": "cancelled"}. Both cells must stay valid until the call returns.
  * translate: 1 to translate the speech into English, 0 to transcribe. */
 MV_API char* mv_transcribe(const char* model_path, const float* samples, int32_t n_samples, const char* language,
                            int32_t n_threads, int32_t max_segment_chars, const char* vad_model_path,
