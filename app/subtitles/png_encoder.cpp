@@ -24,6 +24,10 @@ bool encodeRows(const QImage& rgba, QByteArray* out) {
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, Z_BEST_SPEED);
+  // Subtitle images are mostly runs of transparent pixels: run-length matching finds those
+  // almost as well as the full search does, in less time (files are a fifth larger, but they
+  // only live for the length of an export).
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
   for (int y = 0; y < rgba.height(); ++y) png_write_row(png, rgba.constScanLine(y));
   png_write_end(png, nullptr);

@@ -7,6 +7,7 @@
 #include "subtitles/timeline.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -88,9 +89,11 @@ double benchCuePngs(const Talk& talk, const QString& dir) {
   const std::vector<CueImage> images = renderCuePngs(dir, frames, 1080, 1920);
   const double perImage = timer.nsecsElapsed() / 1e6 / images.size();
   const double cpuPerImage = (cpuMs() - cpu) / images.size();
-  std::printf("renderCuePngs %zu frames at 1080x1920: %.1f ms wall, %.1f ms cpu per image "
+  qint64 bytes = 0;
+  for (const CueImage& image : images) bytes += QFileInfo(image.path).size();
+  std::printf("renderCuePngs %zu frames at 1080x1920: %.1f ms wall, %.1f ms cpu per image, %.0f KB per image "
               "(target 25 ms, ratio %.2f wall, %.2f cpu)\n",
-              images.size(), perImage, cpuPerImage, perImage / 25, cpuPerImage / 25);
+              images.size(), perImage, cpuPerImage, bytes / 1024.0 / images.size(), perImage / 25, cpuPerImage / 25);
   return perImage;
 }
 
