@@ -7,6 +7,10 @@
 #include "media/importer.h"
 #include "media/video_engine.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace media {
 namespace {
 
@@ -17,6 +21,10 @@ MethodChannel importChannel() { return MethodChannel(ImportChannel::channelName,
 
 MorvelinNativePlugin::MorvelinNativePlugin()
     : _video(std::make_unique<VideoEngine>()), _importer(std::make_unique<Importer>()) {
+  // The libraries' progress chatter (encoder statistics, muxer passes) would fill the
+  // terminal of the command line and the application's log; their failures come back as
+  // error codes and keep their own lines.
+  av_log_set_level(AV_LOG_ERROR);
   VideoEngine *video = _video.get();
   Importer *importer = _importer.get();
   videoChannel().setMethodCallHandler(
