@@ -30,19 +30,32 @@ QString run(const QString &program, const QStringList &arguments) {
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString speechVideo() {
-  const QString video = cacheDir() + "/speech.mp4";
+namespace {
+
+// A 6-second navy clip with the given audio input, made once under `name`.
+QString clipWithAudio(const QString &name, const QStringList &audioInput) {
+  const QString video = cacheDir() + "/" + name + ".mp4";
   if (QFile::exists(video)) return video;
-  const QString speech = cacheDir() + "/speech.wav";
-  run("espeak-ng", {"-v", "vi", "-w", speech, "Xin chào các bạn, hôm nay trời rất đẹp. Chúng ta cùng đi chơi nhé."});
   // Written under another name first so that an interrupted run never leaves half a clip.
-  const QString partial = cacheDir() + "/speech.partial.mp4";
-  run("ffmpeg", {"-y", "-v", "error", "-f", "lavfi", "-i", "color=c=navy:s=320x240:r=25:d=6", "-i", speech,
-                 "-af", "apad", "-t", "6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "44100",
-                 partial});
+  const QString partial = cacheDir() + "/" + name + ".partial.mp4";
+  run("ffmpeg", QStringList{"-y", "-v", "error", "-f", "lavfi", "-i", "color=c=navy:s=320x240:r=25:d=6"} + audioInput +
+                    QStringList{"-af", "apad", "-t", "6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                "-ar", "44100", partial});
   QFile::rename(partial, video);
   return video;
 }
+
+}  // namespace
+
+QString speechVideo() {
+  const QString speech = cacheDir() + "/speech.wav";
+  if (!QFile::exists(speech)) {
+    run("espeak-ng", {"-v", "vi", "-w", speech, "Xin chào các bạn, hôm nay trời rất đẹp. Chúng ta cùng đi chơi nhé."});
+  }
+  return clipWithAudio("speech", {"-i", speech});
+}
+
+QString silentVideo() { return clipWithAudio("silent", {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono"}); }
 
 QString dataFolderWithModel(const QString &parent) {
   const QString data = parent + "/Vexila";

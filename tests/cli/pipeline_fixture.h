@@ -8,6 +8,8 @@ namespace pipeline_fixture {
 
 // A short H.264/AAC clip (320×240, 25 fps) of Vietnamese speech made by espeak-ng and ffmpeg.
 QString speechVideo();
+// The same clip with a silent sound track.
+QString silentVideo();
 // A fresh data folder with the random-weight test model installed under a catalogue name
 // ("ggml-base-q5_1.bin") and the real voice-activity model.
 QString dataFolderWithModel(const QString &parent);

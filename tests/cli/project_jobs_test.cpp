@@ -111,6 +111,34 @@ TEST_F(ProjectJobsTest, RecognisesExportsAndWritesSrtLeavingNoWorkingFiles) {
   EXPECT_TRUE(QFileInfo::exists(srt));
 }
 
+TEST_F(ProjectJobsTest, RecognitionAgainThatHearsNothingPutsTheEarlierCuesBack) {
+  media::registerMorvelinNativePlugin();
+  const ProjectPtr project = createProject(silentVideo());
+  const Segments cues = {{0, 2500, "Xin chào các bạn"}, {2500, 5000, "hôm nay trời rất đẹp"}};
+  const Segments words = {{0, 1000, "Xin"}, {1000, 2500, "chào"}};
+  project->segments = cues;
+  project->words = words;
+  project->detectedLanguage = QStringLiteral("vi");
+  project->model = QStringLiteral("ggml-small-q5_1.bin");
+  await(project->save());
+
+  ProjectJobs jobs(project, *_models, dataDir());
+  await(jobs.retranscribe(QStringLiteral("en")));
+
+  EXPECT_EQ(jobs.error(), QStringLiteral("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng "
+                                         "ngôn ngữ khác Tiếng Anh, hãy đổi ngôn ngữ khi tạo dự án."));
+  EXPECT_EQ(settings().language(), QStringLiteral("en"));
+  for (const ProjectPtr &stored : {project, ProjectStore(dataDir()).list().value(0)}) {
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->segments, cues);
+    EXPECT_EQ(stored->words, words);
+    EXPECT_EQ(stored->language, QStringLiteral("vi"));
+    EXPECT_EQ(stored->detectedLanguage, QStringLiteral("vi"));
+    EXPECT_EQ(stored->model, QStringLiteral("ggml-small-q5_1.bin"));
+  }
+  EXPECT_FALSE(exists(project, "audio.f32"));
+}
+
 enum class Job { transcribe, exportMp4 };
 
 struct StopCase {
