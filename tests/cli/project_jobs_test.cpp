@@ -224,6 +224,31 @@ TEST_F(ProjectJobsTest, NotEnoughSpaceNamesTheNeedAndTheFreeSpace) {
   EXPECT_FALSE(exists(project, "audio.f32"));
 }
 
+TEST_F(ProjectJobsTest, TranslationFromTheAudioAddsTheEnglishLine) {
+  media::registerMorvelinNativePlugin();
+  const ProjectPtr project = createProject(speechVideo());
+  project->segments = {{0, 3000, "Xin chào các bạn, hôm nay trời rất đẹp."},
+                       {3000, 6000, "Chúng ta cùng đi chơi nhé."}};
+  project->exportPath = QStringLiteral("/earlier/subtitled.mp4");
+  ProjectJobs jobs(project, *_models, dataDir());
+  QStringList steps;
+  QObject::connect(&jobs, &ProjectJobs::changed, &jobs, [&] {
+    if (jobs.running() && jobs.stepLabel() && !steps.contains(*jobs.stepLabel())) steps << *jobs.stepLabel();
+  });
+  await(jobs.translate());
+
+  EXPECT_EQ(steps, (QStringList{"Tách âm thanh", "Dịch sang tiếng Anh"}));
+  ASSERT_FALSE(jobs.error()) << jobs.error()->toStdString();
+  EXPECT_TRUE(std::any_of(project->segments.begin(), project->segments.end(),
+                          [](const Segment &cue) { return cue.translation.has_value(); }));
+  EXPECT_TRUE(project->style.bilingual);
+  EXPECT_EQ(project->translationEngine, QStringLiteral("whisper"));
+  EXPECT_FALSE(project->exportPath);
+  EXPECT_EQ(ProjectStore(dataDir()).list().value(0)->segments, project->segments);
+  EXPECT_EQ(project->segments.size(), 2);
+  EXPECT_FALSE(exists(project, "audio.f32"));
+}
+
 TEST_F(ProjectJobsTest, TranslationOfNonVietnameseSpeechStartsNothing) {
   installNearlyFullEngine();
   const ProjectPtr project = createProject(speechVideo());
