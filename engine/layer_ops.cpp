@@ -7,6 +7,40 @@
 
 namespace mvw {
 
+namespace {
+
+// Tree sum of 16 floats: halves 8+8, then 4+4, then (0+2)+(1+3).
+float tree_sum16(const float* v) {
+    float t8[8], t4[4];
+    for (int i = 0; i < 8; ++i) t8[i] = v[8 + i] + v[i];
+    for (int i = 0; i < 4; ++i) t4[i] = t8[4 + i] + t8[i];
+    return (t4[0] + t4[2]) + (t4[1] + t4[3]);
+}
+
+// Writes d = x - mean and returns the sum of d^2 in the reference engine's
+// order: sixteen squares at a time as a float tree sum added in double
+// precision, then the remaining squares one by one. The variance feeds every
+// activation of the row, so its last bit decides 8-bit codes downstream.
+double centred_square_sum(const float* x, int64_t n, float mean, float* d) {
+    double sum2 = 0.0;
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        float sq[16];
+        for (int l = 0; l < 16; ++l) {
+            d[i + l] = x[i + l] - mean;
+            sq[l] = d[i + l] * d[i + l];
+        }
+        sum2 += tree_sum16(sq);
+    }
+    for (; i < n; ++i) {
+        d[i] = x[i] - mean;
+        sum2 += static_cast<double>(d[i] * d[i]);
+    }
+    return sum2;
+}
+
+}  // namespace
+
 void layer_norm(const float* x, int64_t rows, int64_t n, const std::vector<float>& w, const std::vector<float>& b,
                 float* out) {
     constexpr float kEps = 1e-5f;
@@ -16,12 +50,7 @@ void layer_norm(const float* x, int64_t rows, int64_t n, const std::vector<float
         double sum = 0.0;
         for (int64_t i = 0; i < n; ++i) sum += xr[i];
         const float mean = static_cast<float>(sum / n);
-        double sum2 = 0.0;
-        for (int64_t i = 0; i < n; ++i) {
-            const float d = xr[i] - mean;
-            yr[i] = d;
-            sum2 += static_cast<double>(d * d);
-        }
+        const double sum2 = centred_square_sum(xr, n, mean, yr);
         const float scale = 1.0f / std::sqrt(static_cast<float>(sum2 / n) + kEps);
         for (int64_t i = 0; i < n; ++i) {
             const float y = yr[i] * scale;
@@ -76,12 +105,7 @@ void softmax_rows(float* x, int64_t rows, int64_t n, float scale) {
             const float e = xr[i] == -INFINITY ? 0.0f : std::exp(xr[i] - mx);
             xr[i] = e;
         }
-        for (i = 0; i + 16 <= n; i += 16) {
-            float t8[8], t4[4];
-            for (int l = 0; l < 8; ++l) t8[l] = xr[i + 8 + l] + xr[i + l];
-            for (int l = 0; l < 4; ++l) t4[l] = t8[4 + l] + t8[l];
-            sum += (t4[0] + t4[2]) + (t4[1] + t4[3]);
-        }
+        for (i = 0; i + 16 <= n; i += 16) sum += tree_sum16(xr + i);
         for (; i < n; ++i) sum += xr[i];
         const float inv = static_cast<float>(1.0 / sum);
         for (int64_t i = 0; i < n; ++i) xr[i] *= inv;
