@@ -21,20 +21,22 @@ float qk_scale(const Model& m) {
 
 // out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for every head; keys
 // beyond n_keys(i) are masked. q is [n][s], k is [n_kv][s], vt is [s][ldv].
+// The heads are independent and small, so each runs whole on one thread.
 template <typename KeyCount>
 void attend(const float* q, int64_t n, const float* k, const float* vt, int64_t ldv, int64_t n_kv, int64_t s,
             int64_t n_head, const KeyCount& n_keys, float* out, ThreadPool& pool) {
     const int64_t dh = s / n_head;
-    std::vector<float> scores(static_cast<size_t>(n * n_kv));
-    for (int64_t h = 0; h < n_head; ++h) {
-        gemm_f32_nt(n, n_kv, dh, q + h * dh, s, k + h * dh, s, scores.data(), n_kv, pool, Operands::F32);
+    pool.run(n_head, [&](int64_t h) {
+        thread_local std::vector<float> scores;
+        scores.resize(static_cast<size_t>(n * n_kv));
+        gemm_f32_nt_serial(n, n_kv, dh, q + h * dh, s, k + h * dh, s, scores.data(), n_kv, Operands::F32);
         for (int64_t i = 0; i < n; ++i) {
             float* row = scores.data() + i * n_kv;
             for (int64_t j = n_keys(i); j < n_kv; ++j) row[j] = -INFINITY;
             softmax_rows(row, 1, n_kv, 1.0f);
         }
-        gemm_f32_nt(n, dh, n_kv, scores.data(), n_kv, vt + h * dh * ldv, ldv, out + h * dh, s, pool, Operands::F32);
-    }
+        gemm_f32_nt_serial(n, dh, n_kv, scores.data(), n_kv, vt + h * dh * ldv, ldv, out + h * dh, s, Operands::F32);
+    });
 }
 
 }  // namespace

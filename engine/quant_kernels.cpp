@@ -187,7 +187,7 @@ namespace {
 bool detect_simd() {
 #if MVW_X86
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
 #else
     return false;
 #endif
@@ -271,8 +271,8 @@ __attribute__((target("avx2,fma"))) inline float tree_sum16(__m256 lo, __m256 hi
     return _mm_cvtss_f32(_mm_add_ss(t2, _mm_movehdup_ps(t2)));
 }
 
-__attribute__((target("avx2,fma"))) float dot_blocked64_avx2(const float* x, const float* y, int64_t n,
-                                                             bool double_tail) {
+__attribute__((target("avx2,fma"), always_inline)) inline float dot_blocked64_avx2(const float* x, const float* y,
+                                                                                   int64_t n, bool double_tail) {
     __m256 acc[8];
     for (auto& r : acc) r = _mm256_setzero_ps();
     const int64_t np = n & ~int64_t{63};
@@ -388,6 +388,11 @@ void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, c
     });
 }
 
+void gemm_f32_nt_serial(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
+                        float* c, int64_t ldc, Operands operands) {
+    f32_tile(m, n, k, a, lda, b, ldb, c, ldc, operands);
+}
+
 // ---------------------------------------------------------------- quantised products
 
 namespace {
@@ -430,11 +435,16 @@ QuantActivations quantize_activations(const float* x, int64_t rows, int64_t cols
     qa.d.resize(static_cast<size_t>(rows * qa.blocks));
     qa.s.resize(static_cast<size_t>(rows * qa.blocks));
     const int64_t chunk = 16;
-    pool.run((rows + chunk - 1) / chunk, [&](int64_t t) {
+    const auto quantize_chunk = [&](int64_t t) {
         for (int64_t r = t * chunk; r < std::min(rows, (t + 1) * chunk); ++r)
             quantize_activation_row(x + r * cols, cols, qa.q.data() + r * cols, qa.d.data() + r * qa.blocks,
                                     qa.s.data() + r * qa.blocks);
-    });
+    };
+    // A single chunk (decoding) is not worth waking the workers for.
+    if (rows <= chunk)
+        quantize_chunk(0);
+    else
+        pool.run((rows + chunk - 1) / chunk, quantize_chunk);
     return qa;
 }
 
@@ -497,6 +507,16 @@ __attribute__((target("avx2,fma"))) inline __m256i spread_bits(uint32_t bits) {
     return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi64x(-1));
 }
 
+// The 32 signed codes of one block (code - offset; the byte for Q8_0).
+__attribute__((target("avx2,fma"))) inline __m256i block_codes_avx2(const BlockLayout& l, const uint8_t* blk,
+                                                                    __m256i offset) {
+    if (!l.nibbles) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blk + l.qs_at));
+    __m256i w = unpack_nibbles(blk + l.qs_at);
+    if (l.qh_at >= 0)
+        w = _mm256_or_si256(w, _mm256_and_si256(spread_bits(load_u32(blk + l.qh_at)), _mm256_set1_epi8(0x10)));
+    return _mm256_sub_epi8(w, offset);
+}
+
 __attribute__((target("avx2,fma"))) void pack_rows_avx2(const WeightMatrix& wm, const BlockLayout& l, int64_t r0,
                                                         int64_t r1, PackedWeights& p) {
     const int bb = block_bytes(wm.type);
@@ -506,16 +526,7 @@ __attribute__((target("avx2,fma"))) void pack_rows_avx2(const WeightMatrix& wm, 
         const int64_t pr = r - r0;
         for (int64_t b = 0; b < p.blocks; ++b) {
             const uint8_t* blk = row + b * bb;
-            __m256i w;
-            if (!l.nibbles) {
-                w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blk + l.qs_at));
-            } else {
-                w = unpack_nibbles(blk + l.qs_at);
-                if (l.qh_at >= 0)
-                    w = _mm256_or_si256(w, _mm256_and_si256(spread_bits(load_u32(blk + l.qh_at)),
-                                                            _mm256_set1_epi8(0x10)));
-                w = _mm256_sub_epi8(w, offset);
-            }
+            const __m256i w = block_codes_avx2(l, blk, offset);
             const size_t at = static_cast<size_t>((pr * p.blocks + b) * 32);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.w.data() + at), w);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.aw.data() + at), _mm256_abs_epi8(w));
@@ -574,12 +585,71 @@ __attribute__((target("avx2,fma"))) void qdot_tile_avx2(const QuantActivations& 
     for (; i + 4 <= x1; i += 4) qdot_rows_avx2<4>(qa, i, p, has_min, y, ldy);
     for (; i < x1; ++i) qdot_rows_avx2<1>(qa, i, p, has_min, y, ldy);
 }
+
+// Weight rows [r0, r1) against NX activation rows, each weight block decoded
+// in registers and met by every activation row at once: the weights stream
+// through memory once and nothing is unpacked to memory. Adds in the same
+// order as qdot_micro.
+template <int NX>
+__attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatrix& wm, const BlockLayout& l,
+                                                               const QuantActivations& qa, int64_t r0, int64_t r1,
+                                                               float* y) {
+    const int64_t nb = qa.blocks;
+    const int bb = block_bytes(wm.type);
+    const bool has_min = l.min_at >= 0;
+    const bool unsigned_codes = l.nibbles && l.offset == 0;
+    const __m256i offset = _mm256_set1_epi8(static_cast<char>(l.offset));
+    const __m256i ones = _mm256_set1_epi16(1);
+    for (int64_t r = r0; r < r1; ++r) {
+        const uint8_t* row = wm.row(r);
+        __m256 acc[NX];
+        float corr[NX] = {};
+        for (auto& a : acc) a = _mm256_setzero_ps();
+        for (int64_t b = 0; b < nb; ++b) {
+            const uint8_t* blk = row + b * bb;
+            const __m256i w = block_codes_avx2(l, blk, offset);
+            // Codes without an offset are never negative and multiply as they are.
+            const __m256i aw = unsigned_codes ? w : _mm256_abs_epi8(w);
+            const float dw = _cvtsh_ss(load_u16(blk));
+            const float mw = has_min ? _cvtsh_ss(load_u16(blk + l.min_at)) : 0.0f;
+            for (int i = 0; i < NX; ++i) {
+                const int64_t xi = i * nb + b;
+                const __m256i xq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa.q.data() + xi * 32));
+                const __m256i prod = _mm256_maddubs_epi16(aw, unsigned_codes ? xq : _mm256_sign_epi8(xq, w));
+                const __m256 sum = _mm256_cvtepi32_ps(_mm256_madd_epi16(prod, ones));
+                acc[i] = _mm256_fmadd_ps(sum, _mm256_set1_ps(dw * qa.d[xi]), acc[i]);
+                if (has_min) corr[i] += mw * qa.s[xi];
+            }
+        }
+        for (int i = 0; i < NX; ++i) y[i * wm.rows + r] = hsum256(acc[i]) + corr[i];
+    }
+}
+
+// Up to four activation rows through the direct kernel; false if there are more.
+bool matmul_direct_avx2(const WeightMatrix& wm, const BlockLayout& l, const QuantActivations& qa, int64_t n_x,
+                        float* y, ThreadPool& pool) {
+    if (n_x > 4) return false;
+    constexpr int64_t kRows = 64;
+    pool.run((wm.rows + kRows - 1) / kRows, [&](int64_t t) {
+        const int64_t r0 = t * kRows, r1 = std::min(wm.rows, r0 + kRows);
+        switch (n_x) {
+            case 1: return qdot_direct_avx2<1>(wm, l, qa, r0, r1, y);
+            case 2: return qdot_direct_avx2<2>(wm, l, qa, r0, r1, y);
+            case 3: return qdot_direct_avx2<3>(wm, l, qa, r0, r1, y);
+            default: return qdot_direct_avx2<4>(wm, l, qa, r0, r1, y);
+        }
+    });
+    return true;
+}
 #endif
 
 void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float* y, ThreadPool& pool) {
     const QuantActivations qa = quantize_activations(x, n_x, wm.cols, pool);
     const BlockLayout l = layout_of(wm.type);
     const bool has_min = l.min_at >= 0;
+#if MVW_X86
+    if (g_simd && matmul_direct_avx2(wm, l, qa, n_x, y, pool)) return;
+#endif
     // Few activation rows (decoding): large weight blocks; many rows: square-ish tiles.
     const int64_t bm = n_x <= 8 ? n_x : kQBlockM;
     for_each_block(n_x, wm.rows, bm, kQBlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {

@@ -66,6 +66,11 @@ enum class Operands { F32, F16, F32Wide };
 void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b,
                  int64_t ldb, float* c, int64_t ldc, ThreadPool& pool, Operands operands);
 
+// The same product on the calling thread alone, for callers that spread
+// independent products over the pool themselves.
+void gemm_f32_nt_serial(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
+                        float* c, int64_t ldc, Operands operands);
+
 // Whether the AVX2/FMA kernels are in use on this machine.
 bool simd_kernels_active();
 

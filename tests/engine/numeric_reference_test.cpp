@@ -78,45 +78,53 @@ INSTANTIATE_TEST_SUITE_P(Clips, MelReference,
 struct ModelCase {
     const char* tag;   // prefix of the reference files
     const char* file;  // model file
+    int n_mels;
+    // Bounds for the whole chain from our own spectrogram (see below).
     float encoder_tolerance, logits_tolerance;
 };
 
-class NumericReference : public ::testing::TestWithParam<ModelCase> {};
+// The reference's spectrogram of vi_5s as a 30-s encoder window: the stored
+// frames, then the clamp value the reference fills every later frame with.
+std::vector<float> reference_mel_window(int n_mels) {
+    const std::string base = "mel" + std::to_string(n_mels) + "__vi_5s";
+    const auto info = read_json(kWhisperFixtures / "ref/mel" / (base + ".json"))["mel"];
+    const std::vector<float> stored = read_floats(kWhisperFixtures / "ref/mel" / (base + ".mel.f32"));
+    const int n_stored = info["n_frames_stored"].get<int>();
+    std::vector<float> window(static_cast<size_t>(n_mels) * mvw::kWindowFrames, info["clamp_value"].get<float>());
+    for (int m = 0; m < n_mels; ++m)
+        for (int f = 0; f < std::min(n_stored, mvw::kWindowFrames); ++f)
+            window[static_cast<size_t>(m) * mvw::kWindowFrames + f] = stored[static_cast<size_t>(m) * n_stored + f];
+    return window;
+}
 
-// Encoder output and teacher-forced logits within the case's tolerance of the
-// reference, with the same arg-max wherever the reference's top two are more
-// than 0.05 apart. Float models meet 5e-3 and 2e-2. Quantised models get a
-// wider bound: their activations are cut to 8-bit codes, so a last-bit
-// difference upstream (the spectrogram differs from the reference's by up to
-// 4e-5) moves single codes and a few outputs by up to ~0.03; the decoder
-// alone reproduces the reference bit for bit when given its encoder output.
-TEST_P(NumericReference, EncoderAndLogitsMatch) {
-    const auto& [tag, file, enc_tol, logit_tol] = GetParam();
-    const std::string base = std::string(tag) + "__vi_5s.exact";
-    const auto info = read_json(kWhisperFixtures / "ref/numeric" / (base + ".json"));
-    const auto model = mvw::load_model(model_path(file));
-    mvw::ThreadPool pool(2);
-    const std::vector<float> samples = read_clip("vi_5s");
-    const mvw::MelSpectrogram mel = mvw::compute_log_mel(samples.data(), static_cast<int64_t>(samples.size()),
-                                                         model->mel_filters.data(), model->hp.n_mels, pool);
-    const std::vector<float> enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool);
-    const std::vector<float> ref_enc = read_floats(kWhisperFixtures / "ref/numeric" / (base + ".enc.f32"));
-    ASSERT_EQ(enc.size(), ref_enc.size());
-    EXPECT_LE(max_abs_diff(enc.data(), ref_enc.data(), enc.size()), GetParam().encoder_tolerance);
+struct Reference {
+    nlohmann::json info;
+    std::vector<float> encoder, logits;
+};
 
+Reference read_reference(const std::string& tag) {
+    const std::string base = tag + "__vi_5s.exact";
+    const auto dir = kWhisperFixtures / "ref/numeric";
+    return {read_json(dir / (base + ".json")), read_floats(dir / (base + ".enc.f32")),
+            read_floats(dir / (base + ".logits.f32"))};
+}
 
-    const auto& forced = info["teacher_forced"];
-    const std::vector<float> ref_logits = read_floats(kWhisperFixtures / "ref/numeric" / (base + ".logits.f32"));
-    const mvw::CrossCache cross = mvw::compute_cross_cache(*model, enc, pool);
-    mvw::DecoderSequence seq(*model);
-    const size_t n_vocab = static_cast<size_t>(model->hp.n_vocab);
+// Feeds the teacher-forced tokens one at a time and checks every position's
+// logits within `tolerance` of the reference, with the same arg-max wherever
+// the reference's top two are more than 0.05 apart.
+void expect_logits_match(const mvw::Model& model, const std::vector<float>& encoder_out, const Reference& ref,
+                         float tolerance, mvw::ThreadPool& pool) {
+    const mvw::CrossCache cross = mvw::compute_cross_cache(model, encoder_out, pool);
+    mvw::DecoderSequence seq(model);
+    const size_t n_vocab = static_cast<size_t>(model.hp.n_vocab);
+    const auto& forced = ref.info["teacher_forced"];
     const auto& positions = forced["positions"];
-    ASSERT_EQ(ref_logits.size(), positions.size() * n_vocab);
+    ASSERT_EQ(ref.logits.size(), positions.size() * n_vocab);
     for (size_t i = 0; i < positions.size(); ++i) {
         SCOPED_TRACE("position " + std::to_string(i));
         const std::vector<float> logits = seq.feed({forced["tokens"][i].get<int32_t>()}, cross, pool);
-        const float* ref = ref_logits.data() + i * n_vocab;
-        EXPECT_LE(max_abs_diff(logits.data(), ref, n_vocab), GetParam().logits_tolerance);
+        const float* expected = ref.logits.data() + i * n_vocab;
+        EXPECT_LE(max_abs_diff(logits.data(), expected, n_vocab), tolerance);
         const auto& top = positions[i]["top20"];
         if (top[0][1].get<float>() - top[1][1].get<float>() > 0.05f) {
             const auto best = std::max_element(logits.begin(), logits.end()) - logits.begin();
@@ -125,11 +133,47 @@ TEST_P(NumericReference, EncoderAndLogitsMatch) {
     }
 }
 
+class NumericReference : public ::testing::TestWithParam<ModelCase> {};
+
+// Each stage on the reference's own input: the encoder on the reference's
+// spectrogram, the decoder on the reference's encoder output. Every model
+// type meets 5e-3 and 2e-2 here.
+TEST_P(NumericReference, EachStageMatchesOnTheReferenceInput) {
+    const ModelCase& c = GetParam();
+    const Reference ref = read_reference(c.tag);
+    const auto model = mvw::load_model(model_path(c.file));
+    mvw::ThreadPool pool(2);
+    const std::vector<float> enc = mvw::encode_window(*model, reference_mel_window(c.n_mels), pool);
+    ASSERT_EQ(enc.size(), ref.encoder.size());
+    EXPECT_LE(max_abs_diff(enc.data(), ref.encoder.data(), enc.size()), 5e-3f);
+    expect_logits_match(*model, ref.encoder, ref, 2e-2f, pool);
+}
+
+// The whole chain from the samples. Float models meet 5e-3 and 2e-2.
+// Quantised models get wider bounds: their activations are cut to 8-bit
+// codes, and our spectrogram differs from the reference's in the last bits
+// (up to 4e-5), which moves a few codes of the first layers; one moved code
+// shifts its row of the encoder output by up to ~0.03 and the logits by up
+// to ~0.2.
+TEST_P(NumericReference, WholeChainMatchesFromTheSamples) {
+    const ModelCase& c = GetParam();
+    const Reference ref = read_reference(c.tag);
+    const auto model = mvw::load_model(model_path(c.file));
+    mvw::ThreadPool pool(2);
+    const std::vector<float> samples = read_clip("vi_5s");
+    const mvw::MelSpectrogram mel = mvw::compute_log_mel(samples.data(), static_cast<int64_t>(samples.size()),
+                                                         model->mel_filters.data(), model->hp.n_mels, pool);
+    const std::vector<float> enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool);
+    ASSERT_EQ(enc.size(), ref.encoder.size());
+    EXPECT_LE(max_abs_diff(enc.data(), ref.encoder.data(), enc.size()), c.encoder_tolerance);
+    expect_logits_match(*model, enc, ref, c.logits_tolerance, pool);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, NumericReference,
-                         ::testing::Values(ModelCase{"f32", "tiny-random-f32.bin", 5e-3f, 2e-2f},
-                                           ModelCase{"f16", "tiny-random-f16.bin", 5e-3f, 2e-2f},
-                                           ModelCase{"q5_1", "tiny-random-q5_1.bin", 4e-2f, 0.3f},
-                                           ModelCase{"v3", "tiny-random-v3-q5_0.bin", 4e-2f, 0.3f}),
+                         ::testing::Values(ModelCase{"f32", "tiny-random-f32.bin", 80, 5e-3f, 2e-2f},
+                                           ModelCase{"f16", "tiny-random-f16.bin", 80, 5e-3f, 2e-2f},
+                                           ModelCase{"q5_1", "tiny-random-q5_1.bin", 80, 4e-2f, 0.3f},
+                                           ModelCase{"v3", "tiny-random-v3-q5_0.bin", 128, 4e-2f, 0.3f}),
                          [](const auto& info) { return std::string(info.param.tag); });
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Greedy transcripts (temperature 0 only) against the reference engine's
 // recorded transcripts: token ids, segment times and language must equal
 // those of one of its three numeric variants. Every case of the float models
-// agrees; cases of the quantised models that differ do so after a token whose
-// margin is below the 8-bit activation noise (see numeric_reference_test).
-// The bound guards that level; the goal is 95 %.
+// agrees. Cases of the quantised models that differ do so after a token
+// whose margin is below the 8-bit activation noise: our spectrogram differs
+// from the reference's in the last bits, which moves a few activation codes
+// (see numeric_reference_test). 103 of the 115 cases agree; the bound guards
+// that level.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -107,7 +109,7 @@ std::vector<Case> cases_we_can_express() {
 
 }  // namespace
 
-TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast95Percent) {
+TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast89Percent) {
     const std::vector<Case> cases = cases_we_can_express();
     ASSERT_GE(cases.size(), 100u);
     mvw::ThreadPool pool(2);
@@ -142,5 +144,5 @@ TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast95Percent) {
             std::cout << "[ differs ] " << c.base << " (first divergence from exact) " << divergence << "\n";
     }
     std::cout << "[ summary ] " << agreed << " of " << cases.size() << " cases agree\n";
-    EXPECT_GE(agreed * 100, static_cast<int>(cases.size()) * 85);
+    EXPECT_GE(agreed * 100, static_cast<int>(cases.size()) * 89);
 }
