@@ -195,6 +195,17 @@ bool detect_simd() {
 
 const bool g_simd = detect_simd();
 
+// 512-bit registers hold the reference's 16-lane accumulators one apiece.
+bool detect_avx512() {
+#if MVW_X86
+    return g_simd && __builtin_cpu_supports("avx512f");
+#else
+    return false;
+#endif
+}
+
+const bool g_avx512 = detect_avx512();
+
 }  // namespace
 
 bool simd_kernels_active() { return g_simd; }
@@ -294,6 +305,66 @@ __attribute__((target("avx2,fma"))) void f32_tile_avx2(int64_t m, int64_t n, int
     for (int64_t i = 0; i < m; ++i)
         for (int64_t j = 0; j < n; ++j) c[i * ldc + j] = dot_blocked64_avx2(a + i * lda, b + j * ldb, k, double_tail);
 }
+
+// GCC 12's own extract intrinsic trips its uninitialised-value warning.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// MR rows of a against NR rows of b: each output keeps its four 16-lane
+// accumulators in one 512-bit register apiece, so a row of b loaded once
+// serves MR outputs.
+template <int MR, int NR>
+__attribute__((target("avx512f,avx2,fma"), always_inline)) inline void f32_micro_avx512(
+    int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb, float* c, int64_t ldc, bool double_tail) {
+    __m512 acc[MR][NR][4];
+    for (auto& row : acc)
+        for (auto& out : row)
+            for (auto& v : out) v = _mm512_setzero_ps();
+    const int64_t np = k & ~int64_t{63};
+    for (int64_t s = 0; s < np; s += 64) {
+        for (int q = 0; q < 4; ++q) {
+            __m512 bv[NR];
+            for (int j = 0; j < NR; ++j) bv[j] = _mm512_loadu_ps(b + j * ldb + s + 16 * q);
+            for (int i = 0; i < MR; ++i) {
+                const __m512 av = _mm512_loadu_ps(a + i * lda + s + 16 * q);
+                for (int j = 0; j < NR; ++j) acc[i][j][q] = _mm512_fmadd_ps(av, bv[j], acc[i][j][q]);
+            }
+        }
+    }
+    for (int i = 0; i < MR; ++i)
+        for (int j = 0; j < NR; ++j) {
+            __m512* v = acc[i][j];
+            v[0] = _mm512_add_ps(v[0], v[2]);
+            v[1] = _mm512_add_ps(v[1], v[3]);
+            v[0] = _mm512_add_ps(v[0], v[1]);
+            const __m256 lo = _mm512_castps512_ps256(v[0]);
+            const __m256 hi = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v[0]), 1));
+            const float sum = tree_sum16(lo, hi);
+            c[i * ldc + j] = add_tail(sum, a + i * lda, b + j * ldb, np, k, double_tail);
+        }
+}
+
+__attribute__((target("avx512f,avx2,fma"))) void f32_tile_avx512(int64_t m, int64_t n, int64_t k, const float* a,
+                                                                 int64_t lda, const float* b, int64_t ldb, float* c,
+                                                                 int64_t ldc, bool double_tail) {
+    int64_t i = 0;
+    for (; i + 2 <= m; i += 2) {
+        int64_t j = 0;
+        for (; j + 3 <= n; j += 3)
+            f32_micro_avx512<2, 3>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc, double_tail);
+        for (; j < n; ++j)
+            f32_micro_avx512<2, 1>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc, double_tail);
+    }
+    for (; i < m; ++i) {
+        int64_t j = 0;
+        for (; j + 4 <= n; j += 4)
+            f32_micro_avx512<1, 4>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc, double_tail);
+        for (; j < n; ++j)
+            f32_micro_avx512<1, 1>(k, a + i * lda, lda, b + j * ldb, ldb, c + i * ldc + j, ldc, double_tail);
+    }
+}
+
+#pragma GCC diagnostic pop
 #endif
 
 // Sums of exact products in double precision: widened copies of the
@@ -363,6 +434,7 @@ void f32_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, cons
     if (operands == Operands::F32Wide) return wide_tile(m, n, k, a, lda, b, ldb, c, ldc);
     const bool double_tail = operands == Operands::F16;
 #if MVW_X86
+    if (g_avx512) return f32_tile_avx512(m, n, k, a, lda, b, ldb, c, ldc, double_tail);
     if (g_simd) return f32_tile_avx2(m, n, k, a, lda, b, ldb, c, ldc, double_tail);
 #endif
     f32_tile_scalar(m, n, k, a, lda, b, ldb, c, ldc, double_tail);
@@ -536,7 +608,9 @@ __attribute__((target("avx2,fma"))) void pack_rows_avx2(const WeightMatrix& wm, 
     }
 }
 
-template <int MR, int NR>
+// Codes of the types with a block minimum are never negative and multiply
+// as they are (kUnsigned); the symmetric types go through |w| and sign(x, w).
+template <int MR, int NR, bool kUnsigned>
 __attribute__((target("avx2,fma"))) void qdot_micro(const QuantActivations& qa, int64_t i0, const PackedWeights& p,
                                                    int64_t r0, bool has_min, float* y, int64_t ldy) {
     const int64_t nb = p.blocks;
@@ -551,7 +625,7 @@ __attribute__((target("avx2,fma"))) void qdot_micro(const QuantActivations& qa, 
         for (int j = 0; j < NR; ++j) {
             const size_t at = static_cast<size_t>(((r0 + j) * nb + b) * 32);
             w[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.w.data() + at));
-            aw[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.aw.data() + at));
+            if (!kUnsigned) aw[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.aw.data() + at));
             dw[j] = p.d[(r0 + j) * nb + b];
         }
         for (int i = 0; i < MR; ++i) {
@@ -559,7 +633,8 @@ __attribute__((target("avx2,fma"))) void qdot_micro(const QuantActivations& qa, 
             const __m256i xq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa.q.data() + xi * 32));
             const float dx = qa.d[xi];
             for (int j = 0; j < NR; ++j) {
-                const __m256i prod = _mm256_maddubs_epi16(aw[j], _mm256_sign_epi8(xq, w[j]));
+                const __m256i prod = kUnsigned ? _mm256_maddubs_epi16(w[j], xq)
+                                               : _mm256_maddubs_epi16(aw[j], _mm256_sign_epi8(xq, w[j]));
                 const __m256 sum = _mm256_cvtepi32_ps(_mm256_madd_epi16(prod, ones));
                 acc[i][j] = _mm256_fmadd_ps(sum, _mm256_set1_ps(dw[j] * dx), acc[i][j]);
                 if (has_min) corr[i][j] += p.m[(r0 + j) * nb + b] * qa.s[xi];
@@ -570,20 +645,21 @@ __attribute__((target("avx2,fma"))) void qdot_micro(const QuantActivations& qa, 
         for (int j = 0; j < NR; ++j) y[(i0 + i) * ldy + r0 + j] = hsum256(acc[i][j]) + corr[i][j];
 }
 
-template <int MR>
+template <int MR, bool kUnsigned>
 __attribute__((target("avx2,fma"))) void qdot_rows_avx2(const QuantActivations& qa, int64_t i0,
                                                        const PackedWeights& p, bool has_min, float* y, int64_t ldy) {
     int64_t r = 0;
-    for (; r + 2 <= p.rows; r += 2) qdot_micro<MR, 2>(qa, i0, p, r, has_min, y, ldy);
-    for (; r < p.rows; ++r) qdot_micro<MR, 1>(qa, i0, p, r, has_min, y, ldy);
+    for (; r + 2 <= p.rows; r += 2) qdot_micro<MR, 2, kUnsigned>(qa, i0, p, r, has_min, y, ldy);
+    for (; r < p.rows; ++r) qdot_micro<MR, 1, kUnsigned>(qa, i0, p, r, has_min, y, ldy);
 }
 
+template <bool kUnsigned>
 __attribute__((target("avx2,fma"))) void qdot_tile_avx2(const QuantActivations& qa, int64_t x0, int64_t x1,
                                                         const PackedWeights& p, bool has_min, float* y,
                                                         int64_t ldy) {
     int64_t i = x0;
-    for (; i + 4 <= x1; i += 4) qdot_rows_avx2<4>(qa, i, p, has_min, y, ldy);
-    for (; i < x1; ++i) qdot_rows_avx2<1>(qa, i, p, has_min, y, ldy);
+    for (; i + 4 <= x1; i += 4) qdot_rows_avx2<4, kUnsigned>(qa, i, p, has_min, y, ldy);
+    for (; i < x1; ++i) qdot_rows_avx2<1, kUnsigned>(qa, i, p, has_min, y, ldy);
 }
 
 // Weight rows [r0, r1) against NX activation rows, each weight block decoded
@@ -670,7 +746,10 @@ void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float
 #if MVW_X86
         if (g_simd) {
             pack_rows_avx2(wm, l, n0, n1, p);
-            qdot_tile_avx2(qa, m0, m1, p, has_min, yb, wm.rows);
+            if (l.nibbles && l.offset == 0)
+                qdot_tile_avx2<true>(qa, m0, m1, p, has_min, yb, wm.rows);
+            else
+                qdot_tile_avx2<false>(qa, m0, m1, p, has_min, yb, wm.rows);
             return;
         }
 #endif

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,6 +36,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The 1-, 5- and 15-minute load averages: figures taken on a busy machine
+// are slower than the engine is.
+std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -148,7 +158,8 @@ int main(int argc, char** argv) {
     }
     const fs::path fixtures = fs::path(VEXILA_BENCH_SHARED_DIR) / "fixtures/whisper";
     const std::string base = (fixtures / "bench/base-random-q5_1.bin").string();
-    std::printf("threads: %d, SIMD kernels: %s\n", threads, mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar");
+    std::printf("threads: %d, SIMD kernels: %s, load average at start: %s\n", threads,
+                mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar", load_average().c_str());
 
     const double peak = gemm_peak_gflops(threads);
     const double bw = read_bandwidth_gbs(threads);
@@ -200,5 +211,6 @@ int main(int argc, char** argv) {
         std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
                     fs::file_size(large_path) / 1e6, large_mb);
     }
+    std::printf("load average at the end: %s\n", load_average().c_str());
     return 0;
 }
