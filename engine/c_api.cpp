@@ -36,7 +36,9 @@ std::string transcribe_to_json(const std::string& model_path, const float* sampl
     const auto t_load = std::chrono::steady_clock::now();
     std::unique_ptr<Model> model;
     try {
-        model = load_model(model_path);
+        model = load_model(model_path, cancel);
+    } catch (const Cancelled&) {
+        return dump_json(error_json("cancelled"));
     } catch (const std::exception& e) {
         return dump_json(error_json(std::string("cannot load model: ") + e.what()));
     }

@@ -250,7 +250,8 @@ void assemble(Model& m, const TensorTable& t) {
 
 }  // namespace
 
-std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared_ptr<const void> owner) {
+std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared_ptr<const void> owner,
+                                   const CancelFlag& cancel) {
     Reader r(data, size);
     uint32_t magic;
     std::memcpy(&magic, r.take(4, "the magic number"), 4);
@@ -287,12 +288,14 @@ std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared
     const TensorType mat_type = matrix_type(hp.ftype());
     std::map<std::string, Record> records;
     while (r.remaining() > 0) {
+        cancel.check();  // each record may touch a page of a large file not yet read
         auto [name, rec] = read_record(r, expected, mat_type);
         if (!records.emplace(name, rec).second) throw ModelError("tensor '" + name + "' appears twice");
     }
     for (const auto& [name, e] : expected)
         if (!records.count(name)) throw ModelError("tensor '" + name + "' is missing");
 
+    cancel.check();
     assemble(*model, TensorTable(std::move(records)));
     return model;
 }
@@ -309,7 +312,7 @@ struct Mapping {
 
 }  // namespace
 
-std::unique_ptr<Model> load_model(const std::string& path) {
+std::unique_ptr<Model> load_model(const std::string& path, const CancelFlag& cancel) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ModelError("cannot open '" + path + "': " + std::strerror(errno));
     struct stat st {};
@@ -327,7 +330,7 @@ std::unique_ptr<Model> load_model(const std::string& path) {
     ::close(fd);
     if (mapping->addr == MAP_FAILED) throw ModelError("cannot map '" + path + "': " + std::strerror(errno));
     const auto* bytes = static_cast<const uint8_t*>(mapping->addr);
-    return parse_model(bytes, mapping->size, mapping);
+    return parse_model(bytes, mapping->size, mapping, cancel);
 }
 
 }  // namespace mvw

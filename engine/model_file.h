@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cancel.h"
 #include "quant_kernels.h"
 
 namespace mvw {
@@ -93,10 +94,12 @@ struct Model {
 };
 
 // Parses a whole model held in memory; the bytes must outlive the model
-// (the caller may hand over their ownership through `owner`).
-std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared_ptr<const void> owner = {});
+// (the caller may hand over their ownership through `owner`). A raised
+// `cancel` stops the parse between tensors with Cancelled.
+std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared_ptr<const void> owner = {},
+                                   const CancelFlag& cancel = CancelFlag());
 
 // Maps the file at `path` and parses it. Throws ModelError with the reason.
-std::unique_ptr<Model> load_model(const std::string& path);
+std::unique_ptr<Model> load_model(const std::string& path, const CancelFlag& cancel = CancelFlag());
 
 }  // namespace mvw

@@ -223,6 +223,11 @@ TEST(Cancel, SetBeforeTheCallStopsItBeforeLoadingTheModel) {
     EXPECT_EQ(j.value("error", ""), "cancelled");
 }
 
+TEST(Cancel, StopsTheLoadingOfAModel) {
+    const int32_t raised = 1;
+    EXPECT_THROW(mvw::load_model(model_path("tiny-random-q5_1.bin"), mvw::CancelFlag(&raised)), mvw::Cancelled);
+}
+
 // ---------------------------------------------------------------- awkward input
 
 TEST(AwkwardInput, EmptyAndSingleSampleGiveNoSegmentsAndFullProgress) {
