@@ -5,6 +5,10 @@
 
 #include "quant_kernels.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace mvw {
 
 namespace {
@@ -77,11 +81,40 @@ const std::vector<uint16_t>& gelu_table() {
     return table;
 }
 
+#if defined(__x86_64__)
+// Eight at a time: the hardware's f16 conversion rounds to nearest even
+// exactly as f32_to_f16 does.
+__attribute__((target("avx2,f16c"))) int64_t gelu_avx2(float* x, int64_t n, const uint16_t* table) {
+    const __m256 low = _mm256_set1_ps(-10.0f), high = _mm256_set1_ps(10.0f);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        alignas(16) uint16_t h[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT));
+        for (uint16_t& bits : h) bits = table[bits];
+        __m256 g = _mm256_cvtph_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(h)));
+        g = _mm256_blendv_ps(g, _mm256_setzero_ps(), _mm256_cmp_ps(v, low, _CMP_LE_OQ));
+        g = _mm256_blendv_ps(g, v, _mm256_cmp_ps(v, high, _CMP_GE_OQ));
+        _mm256_storeu_ps(x + i, g);
+    }
+    return i;
+}
+
+const bool g_f16c = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
+}();
+#endif
+
 }  // namespace
 
 void gelu_inplace(float* x, int64_t n) {
     const std::vector<uint16_t>& table = gelu_table();
-    for (int64_t i = 0; i < n; ++i) {
+    int64_t done = 0;
+#if defined(__x86_64__)
+    if (g_f16c) done = gelu_avx2(x, n, table.data());
+#endif
+    for (int64_t i = done; i < n; ++i) {
         const float v = x[i];
         if (v <= -10.0f)
             x[i] = 0.0f;

@@ -418,15 +418,19 @@ __attribute__((target("avx2,fma"))) void wide_tile_avx2(int64_t m, int64_t n, in
 }
 #endif
 
+void wide_product(int64_t m, int64_t n, int64_t k, const double* a, const double* b, float* c, int64_t ldc) {
+#if MVW_X86
+    if (g_simd && k % 4 == 0) return wide_tile_avx2(m, n, k, a, b, c, ldc);
+#endif
+    wide_tile_scalar(m, n, k, a, b, c, ldc);
+}
+
 void wide_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb, float* c,
                int64_t ldc) {
     thread_local std::vector<double> wa, wb;
     widen_rows(m, k, a, lda, wa);
     widen_rows(n, k, b, ldb, wb);
-#if MVW_X86
-    if (g_simd && k % 4 == 0) return wide_tile_avx2(m, n, k, wa.data(), wb.data(), c, ldc);
-#endif
-    wide_tile_scalar(m, n, k, wa.data(), wb.data(), c, ldc);
+    wide_product(m, n, k, wa.data(), wb.data(), c, ldc);
 }
 
 void f32_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
@@ -455,6 +459,16 @@ void for_each_block(int64_t m, int64_t n, int64_t bm, int64_t bn, ThreadPool& po
 
 void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
                  float* c, int64_t ldc, ThreadPool& pool, Operands operands) {
+    if (operands == Operands::F32Wide) {
+        // Widened once for the whole product rather than once per tile.
+        std::vector<double> wa, wb;
+        widen_rows(m, k, a, lda, wa);
+        widen_rows(n, k, b, ldb, wb);
+        for_each_block(m, n, kF32BlockM, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
+            wide_product(m1 - m0, n1 - n0, k, wa.data() + m0 * k, wb.data() + n0 * k, c + m0 * ldc + n0, ldc);
+        });
+        return;
+    }
     for_each_block(m, n, kF32BlockM, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
         f32_tile(m1 - m0, n1 - n0, k, a + m0 * lda, lda, b + n0 * ldb, ldb, c + m0 * ldc + n0, ldc, operands);
     });

@@ -188,6 +188,12 @@ int main(int argc, char** argv) {
     std::printf("decode step (base q5_1): %.2f ms (target <= 4.8 ms, reference 4.6-4.8 ms) | streaming the %.1f MB "
                 "of decoder weights once takes %.2f ms: ratio %.2f\n",
                 step_ms, decoder_step_bytes(*model) / 1e6, stream_ms, step_ms / stream_ms);
+    // Every step also reads the whole cross-attention cache (f32 keys and values of every layer).
+    const double cross_bytes = 2.0 * 4.0 * cross.n_ctx * model->hp.n_text_state * model->hp.n_text_layer;
+    const double all_ms = (decoder_step_bytes(*model) + cross_bytes) / (bw * 1e9) * 1000.0;
+    std::printf("  with the %.1f MB cross-attention cache a step reads %.1f MB: %.2f ms at that bandwidth, "
+                "ratio %.2f\n",
+                cross_bytes / 1e6, (decoder_step_bytes(*model) + cross_bytes) / 1e6, all_ms, step_ms / all_ms);
 
     const double base_mb = child_peak_mb([&] {
         const auto m = mvw::load_model(base);
