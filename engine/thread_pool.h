@@ -1,9 +1,12 @@
 // A small pool of persistent worker threads for the engine's matrix work.
 // The calling thread takes part in every run, so a pool of n threads starts
 // n - 1 workers. Runs are short and frequent (one per matrix product during
-// decoding), so workers spin briefly before sleeping. A pool can watch a
-// cancel flag: once it is raised, no further task of a run starts and the run
-// throws Cancelled, so even one long matrix product stops within a task.
+// decoding), so workers spin briefly before sleeping, and a run waits only
+// for the tasks that were taken, never for a worker that has not woken up
+// (on a busy machine that wait would cost a scheduling delay per run). A
+// pool can watch a cancel flag: once it is raised, no further task of a run
+// starts and the run throws Cancelled, so even one long matrix product stops
+// within a task.
 #pragma once
 
 #include <atomic>
@@ -42,12 +45,13 @@ private:
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::atomic<uint64_t> generation_{0};
-    std::atomic<int64_t> next_task_{0};
+    std::atomic<uint64_t> generation_{0};  // bumped to wake the workers
+    // Run number (high 32 bits) and next task index (low 32 bits); index
+    // 0xffffffff marks a closed run.
+    std::atomic<uint64_t> ticket_{0xffffffffu};
+    std::atomic<int64_t> n_tasks_{0};
+    std::atomic<const std::function<void(int64_t)>*> task_{nullptr};
     std::atomic<int64_t> done_tasks_{0};
-    std::atomic<int> finished_workers_{0};
-    int64_t n_tasks_ = 0;
-    const std::function<void(int64_t)>* task_ = nullptr;
     bool stopping_ = false;
     CancelFlag cancel_;
 };
