@@ -127,7 +127,7 @@ struct BlockLayout {
     bool nibbles = true;
 };
 
-BlockLayout layout_of(TensorType t) {
+constexpr BlockLayout layout_of(TensorType t) {
     switch (t) {
         case TensorType::Q4_0: return {-1, -1, 2, 8, true};
         case TensorType::Q4_1: return {2, -1, 4, 0, true};
@@ -679,15 +679,16 @@ __attribute__((target("avx2,fma"))) void qdot_tile_avx2(const QuantActivations& 
 // Weight rows [r0, r1) against NX activation rows, each weight block decoded
 // in registers and met by every activation row at once: the weights stream
 // through memory once and nothing is unpacked to memory. Adds in the same
-// order as qdot_micro.
-template <int NX>
-__attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatrix& wm, const BlockLayout& l,
-                                                               const QuantActivations& qa, int64_t r0, int64_t r1,
-                                                               float* y) {
+// order as qdot_micro. The block layout is fixed at compile time.
+template <TensorType kType, int NX>
+__attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatrix& wm, const QuantActivations& qa,
+                                                               int64_t r0, int64_t r1, float* y) {
+    constexpr BlockLayout l = layout_of(kType);
+    constexpr bool has_min = l.min_at >= 0;
+    // Codes without an offset are never negative and multiply as they are.
+    constexpr bool unsigned_codes = l.nibbles && l.offset == 0;
+    constexpr int bb = l.qs_at + (l.nibbles ? 16 : 32);  // the codes end the block
     const int64_t nb = qa.blocks;
-    const int bb = block_bytes(wm.type);
-    const bool has_min = l.min_at >= 0;
-    const bool unsigned_codes = l.nibbles && l.offset == 0;
     const __m256i offset = _mm256_set1_epi8(static_cast<char>(l.offset));
     const __m256i ones = _mm256_set1_epi16(1);
     for (int64_t r = r0; r < r1; ++r) {
@@ -698,7 +699,6 @@ __attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatri
         for (int64_t b = 0; b < nb; ++b) {
             const uint8_t* blk = row + b * bb;
             const __m256i w = block_codes_avx2(l, blk, offset);
-            // Codes without an offset are never negative and multiply as they are.
             const __m256i aw = unsigned_codes ? w : _mm256_abs_epi8(w);
             const float dw = _cvtsh_ss(load_u16(blk));
             const float mw = has_min ? _cvtsh_ss(load_u16(blk + l.min_at)) : 0.0f;
@@ -715,18 +715,30 @@ __attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatri
     }
 }
 
+template <TensorType kType>
+void qdot_direct_rows(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, int64_t r0, int64_t r1,
+                      float* y) {
+    switch (n_x) {
+        case 1: return qdot_direct_avx2<kType, 1>(wm, qa, r0, r1, y);
+        case 2: return qdot_direct_avx2<kType, 2>(wm, qa, r0, r1, y);
+        case 3: return qdot_direct_avx2<kType, 3>(wm, qa, r0, r1, y);
+        default: return qdot_direct_avx2<kType, 4>(wm, qa, r0, r1, y);
+    }
+}
+
 // Up to four activation rows through the direct kernel; false if there are more.
-bool matmul_direct_avx2(const WeightMatrix& wm, const BlockLayout& l, const QuantActivations& qa, int64_t n_x,
-                        float* y, ThreadPool& pool) {
+bool matmul_direct_avx2(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, float* y,
+                        ThreadPool& pool) {
     if (n_x > 4) return false;
     constexpr int64_t kRows = 64;
     pool.run((wm.rows + kRows - 1) / kRows, [&](int64_t t) {
         const int64_t r0 = t * kRows, r1 = std::min(wm.rows, r0 + kRows);
-        switch (n_x) {
-            case 1: return qdot_direct_avx2<1>(wm, l, qa, r0, r1, y);
-            case 2: return qdot_direct_avx2<2>(wm, l, qa, r0, r1, y);
-            case 3: return qdot_direct_avx2<3>(wm, l, qa, r0, r1, y);
-            default: return qdot_direct_avx2<4>(wm, l, qa, r0, r1, y);
+        switch (wm.type) {
+            case TensorType::Q4_0: return qdot_direct_rows<TensorType::Q4_0>(wm, qa, n_x, r0, r1, y);
+            case TensorType::Q4_1: return qdot_direct_rows<TensorType::Q4_1>(wm, qa, n_x, r0, r1, y);
+            case TensorType::Q5_0: return qdot_direct_rows<TensorType::Q5_0>(wm, qa, n_x, r0, r1, y);
+            case TensorType::Q5_1: return qdot_direct_rows<TensorType::Q5_1>(wm, qa, n_x, r0, r1, y);
+            default: return qdot_direct_rows<TensorType::Q8_0>(wm, qa, n_x, r0, r1, y);
         }
     });
     return true;
@@ -738,7 +750,7 @@ void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float
     const BlockLayout l = layout_of(wm.type);
     const bool has_min = l.min_at >= 0;
 #if MVW_X86
-    if (g_simd && matmul_direct_avx2(wm, l, qa, n_x, y, pool)) return;
+    if (g_simd && matmul_direct_avx2(wm, qa, n_x, y, pool)) return;
 #endif
     // Few activation rows (decoding): large weight blocks; many rows: square-ish tiles.
     const int64_t bm = n_x <= 8 ? n_x : kQBlockM;
