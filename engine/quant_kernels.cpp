@@ -340,7 +340,7 @@ __attribute__((target("avx512f,avx2,fma"), always_inline)) inline void f32_micro
             const __m256 lo = _mm512_castps512_ps256(v[0]);
             const __m256 hi = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v[0]), 1));
             const float sum = tree_sum16(lo, hi);
-            c[i * ldc + j] = add_tail(sum, a + i * lda, b + j * ldb, np, k, double_tail);
+            c[i * ldc + j] = np == k ? sum : add_tail(sum, a + i * lda, b + j * ldb, np, k, double_tail);
         }
 }
 
