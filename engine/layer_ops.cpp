@@ -100,10 +100,6 @@ __attribute__((target("avx2,f16c"))) int64_t gelu_avx2(float* x, int64_t n, cons
     return i;
 }
 
-const bool g_f16c = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
-}();
 #endif
 
 }  // namespace
@@ -112,7 +108,7 @@ void gelu_inplace(float* x, int64_t n) {
     const std::vector<uint16_t>& table = gelu_table();
     int64_t done = 0;
 #if defined(__x86_64__)
-    if (g_f16c) done = gelu_avx2(x, n, table.data());
+    if (simd_kernels_active()) done = gelu_avx2(x, n, table.data());
 #endif
     for (int64_t i = done; i < n; ++i) {
         const float v = x[i];

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 #include "audio_source.h"
 #include "thread_pool.h"
@@ -19,48 +18,75 @@ constexpr float kLogFloor = -10.0f;  // log10(1e-10)
 constexpr int kFramesPerTask = 64;
 constexpr int kScanFrames = 4 * kWindowFrames;  // frames per step of the maximum scan
 
-using cfloat = std::complex<double>;
+// The arithmetic below (single precision, table twiddles, the butterfly's
+// evaluation order, filter products summed four at a time in single precision
+// into a double) reproduces the reference front end bit for bit: quantised
+// models round the encoder's activations to 8-bit codes, and a last-bit
+// difference in the spectrogram moves some of those codes.
+struct Complex {
+    float re, im;
+};
 
-// exp(-2 pi i k / 400) for k < 400; a sub-transform of length n uses every (400/n)-th entry.
-const std::vector<cfloat>& twiddles() {
-    static const std::vector<cfloat> table = [] {
-        std::vector<cfloat> t(kFftSize);
-        for (int k = 0; k < kFftSize; ++k) t[k] = std::polar(1.0, -2.0 * M_PI * k / kFftSize);
+struct Twiddles {
+    float cos[kFftSize];
+    float sin[kFftSize];
+};
+
+// cos and sin of 2 pi k / 400; a sub-transform of length n uses every (400/n)-th entry.
+const Twiddles& twiddles() {
+    static const Twiddles table = [] {
+        Twiddles t;
+        for (int k = 0; k < kFftSize; ++k) {
+            const auto angle = static_cast<float>(2.0 * M_PI * k / kFftSize);
+            t.cos[k] = std::cos(angle);
+            t.sin[k] = std::sin(angle);
+        }
         return t;
     }();
     return table;
 }
 
+// Periodic Hann window, from the same cosine table.
 const std::vector<float>& hann_window() {
     static const std::vector<float> window = [] {
         std::vector<float> w(kFftSize);
-        for (int i = 0; i < kFftSize; ++i) w[i] = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * M_PI * i / kFftSize)));
+        for (int i = 0; i < kFftSize; ++i) w[i] = 0.5f * (1.0f - twiddles().cos[i]);
         return w;
     }();
     return window;
 }
 
+// Direct DFT of the odd-length sub-sequence in[0], in[stride], ... (n values).
+void dft(const float* in, int stride, int n, Complex* out) {
+    const Twiddles& tw = twiddles();
+    const int step = kFftSize / n;
+    for (int k = 0; k < n; ++k) {
+        float re = 0.0f, im = 0.0f;
+        for (int t = 0; t < n; ++t) {
+            const int index = k * t * step % kFftSize;
+            re += in[t * stride] * tw.cos[index];
+            im -= in[t * stride] * tw.sin[index];
+        }
+        out[k] = {re, im};
+    }
+}
+
 // Recursive FFT of in[0], in[stride], ... (n values): halves even lengths,
 // direct DFT for odd ones (400 -> 200 -> 100 -> 50 -> 25).
-void fft(const cfloat* in, int stride, int n, cfloat* out) {
-    const std::vector<cfloat>& tw = twiddles();
+void fft(const float* in, int stride, int n, Complex* out) {
+    if (n % 2 == 1) return dft(in, stride, n, out);
+    const Twiddles& tw = twiddles();
     const int step = kFftSize / n;
-    if (n % 2 == 1) {
-        for (int k = 0; k < n; ++k) {
-            cfloat acc = 0.0;
-            for (int t = 0; t < n; ++t) acc += in[t * stride] * tw[(k * t % n) * step];
-            out[k] = acc;
-        }
-        return;
-    }
     const int h = n / 2;
     fft(in, 2 * stride, h, out);
     fft(in + stride, 2 * stride, h, out + h);
     for (int k = 0; k < h; ++k) {
-        const cfloat e = out[k];
-        const cfloat o = out[k + h] * tw[k * step];
-        out[k] = e + o;
-        out[k + h] = e - o;
+        const Complex e = out[k];
+        const Complex o = out[k + h];
+        const float wr = tw.cos[k * step];
+        const float wi = -tw.sin[k * step];
+        out[k] = {e.re + wr * o.re - wi * o.im, e.im + wr * o.im + wi * o.re};
+        out[k + h] = {e.re - wr * o.re + wi * o.im, e.im - wr * o.im - wi * o.re};
     }
 }
 
@@ -75,18 +101,26 @@ void read_padded(const AudioSource& audio, int64_t from, int64_t count, float* o
     }
 }
 
+double mel_energy(const float* power, const float* filter) {
+    double sum = 0.0;
+    int k = 0;
+    for (; k + 4 <= kBins; k += 4)
+        sum += power[k] * filter[k] + power[k + 1] * filter[k + 1] + power[k + 2] * filter[k + 2] +
+               power[k + 3] * filter[k + 3];
+    for (; k < kBins; ++k) sum += power[k] * filter[k];
+    return sum;
+}
+
 void frame_log_mel(const float* frame, const float* filters, int n_mel, float* out, int64_t stride) {
     const std::vector<float>& window = hann_window();
-    cfloat in[kFftSize], spec[kFftSize];
-    for (int i = 0; i < kFftSize; ++i) in[i] = frame[i] * window[i];
+    float in[kFftSize];
+    Complex spec[kFftSize];
+    for (int i = 0; i < kFftSize; ++i) in[i] = window[i] * frame[i];
     fft(in, 1, kFftSize, spec);
-    double power[kBins];
-    for (int k = 0; k < kBins; ++k) power[k] = std::norm(spec[k]);
-    for (int m = 0; m < n_mel; ++m) {
-        double sum = 0.0;
-        for (int k = 0; k < kBins; ++k) sum += double(filters[m * kBins + k]) * power[k];
-        out[m * stride] = static_cast<float>(std::log10(std::max(sum, 1e-10)));
-    }
+    float power[kBins];
+    for (int k = 0; k < kBins; ++k) power[k] = spec[k].re * spec[k].re + spec[k].im * spec[k].im;
+    for (int m = 0; m < n_mel; ++m)
+        out[m * stride] = static_cast<float>(std::log10(std::max(mel_energy(power, filters + m * kBins), 1e-10)));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "thread_pool.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define MVW_X86 1
 #endif
@@ -186,8 +187,11 @@ namespace {
 
 bool detect_simd() {
 #if MVW_X86
+    // F16C is read from CPUID directly: not every compiler's builtin knows its name.
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    const bool f16c = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C);
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+    return f16c && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     return false;
 #endif
@@ -308,7 +312,9 @@ __attribute__((target("avx2,fma"))) void f32_tile_avx2(int64_t m, int64_t n, int
 
 // GCC 12's own extract intrinsic trips its uninitialised-value warning.
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // MR rows of a against NR rows of b: each output keeps its four 16-lane
 // accumulators in one 512-bit register apiece, so a row of b loaded once

@@ -172,8 +172,8 @@ TEST_P(NumericReference, WholeChainMatchesFromTheSamples) {
 INSTANTIATE_TEST_SUITE_P(Models, NumericReference,
                          ::testing::Values(ModelCase{"f32", "tiny-random-f32.bin", 80, 5e-3f, 2e-2f},
                                            ModelCase{"f16", "tiny-random-f16.bin", 80, 5e-3f, 2e-2f},
-                                           ModelCase{"q5_1", "tiny-random-q5_1.bin", 80, 4e-2f, 0.3f},
-                                           ModelCase{"v3", "tiny-random-v3-q5_0.bin", 128, 4e-2f, 0.3f}),
+                                           ModelCase{"q5_1", "tiny-random-q5_1.bin", 80, 5e-3f, 2e-2f},
+                                           ModelCase{"v3", "tiny-random-v3-q5_0.bin", 128, 5e-3f, 2e-2f}),
                          [](const auto& info) { return std::string(info.param.tag); });
 
 }  // namespace
