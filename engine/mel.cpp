@@ -27,15 +27,16 @@ struct Complex {
     float re, im;
 };
 
+// Held in vectors so that the table is filled at run time by the C library's
+// cosf and sinf: a compile-time evaluation rounds some entries differently.
 struct Twiddles {
-    float cos[kFftSize];
-    float sin[kFftSize];
+    std::vector<float> cos, sin;
 };
 
 // cos and sin of 2 pi k / 400; a sub-transform of length n uses every (400/n)-th entry.
 const Twiddles& twiddles() {
     static const Twiddles table = [] {
-        Twiddles t;
+        Twiddles t{std::vector<float>(kFftSize), std::vector<float>(kFftSize)};
         for (int k = 0; k < kFftSize; ++k) {
             const auto angle = static_cast<float>(2.0 * M_PI * k / kFftSize);
             t.cos[k] = std::cos(angle);

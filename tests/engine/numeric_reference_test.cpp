@@ -37,7 +37,9 @@ struct MelCase {
 
 class MelReference : public ::testing::TestWithParam<MelCase> {};
 
-TEST_P(MelReference, MatchesWithin1e4) {
+// Bit for bit: quantised models cut the encoder's activations to 8-bit codes,
+// where a last-bit difference in the spectrogram moves some codes.
+TEST_P(MelReference, EqualsTheReferenceBitForBit) {
     const auto [n_mels, clip] = GetParam();
     const std::string base = "mel" + std::to_string(n_mels) + "__" + clip;
     const auto info = read_json(kWhisperFixtures / "ref/mel" / (base + ".json"))["mel"];
@@ -62,9 +64,9 @@ TEST_P(MelReference, MatchesWithin1e4) {
             sum += mel.at(m, f);
         }
     }
-    EXPECT_LE(worst, 1e-4f);
-    EXPECT_NEAR(sum / (static_cast<double>(n_mels) * mel.n_len), info["mean_all"].get<double>(), 1e-5);
-    EXPECT_NEAR(*std::max_element(mel.data.begin(), mel.data.end()), info["max"].get<float>(), 1e-4);
+    EXPECT_EQ(worst, 0.0f);
+    EXPECT_NEAR(sum / (static_cast<double>(n_mels) * mel.n_len), info["mean_all"].get<double>(), 1e-7);
+    EXPECT_EQ(*std::max_element(mel.data.begin(), mel.data.end()), info["max"].get<float>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, MelReference,
@@ -79,8 +81,6 @@ struct ModelCase {
     const char* tag;   // prefix of the reference files
     const char* file;  // model file
     int n_mels;
-    // Bounds for the whole chain from our own spectrogram (see below).
-    float encoder_tolerance, logits_tolerance;
 };
 
 // The reference's spectrogram of vi_5s as a 30-s encoder window: the stored
@@ -149,12 +149,8 @@ TEST_P(NumericReference, EachStageMatchesOnTheReferenceInput) {
     expect_logits_match(*model, ref.encoder, ref, 2e-2f, pool);
 }
 
-// The whole chain from the samples. Float models meet 5e-3 and 2e-2.
-// Quantised models get wider bounds: their activations are cut to 8-bit
-// codes, and our spectrogram differs from the reference's in the last bits
-// (up to 4e-5), which moves a few codes of the first layers; one moved code
-// shifts its row of the encoder output by up to ~0.03 and the logits by up
-// to ~0.2.
+// The whole chain from the samples, through our own spectrogram: every model
+// type meets the same bounds as the stages alone.
 TEST_P(NumericReference, WholeChainMatchesFromTheSamples) {
     const ModelCase& c = GetParam();
     const Reference ref = read_reference(c.tag);
@@ -165,15 +161,15 @@ TEST_P(NumericReference, WholeChainMatchesFromTheSamples) {
                                                          model->mel_filters.data(), model->hp.n_mels, pool);
     const std::vector<float> enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool);
     ASSERT_EQ(enc.size(), ref.encoder.size());
-    EXPECT_LE(max_abs_diff(enc.data(), ref.encoder.data(), enc.size()), c.encoder_tolerance);
-    expect_logits_match(*model, enc, ref, c.logits_tolerance, pool);
+    EXPECT_LE(max_abs_diff(enc.data(), ref.encoder.data(), enc.size()), 5e-3f);
+    expect_logits_match(*model, enc, ref, 2e-2f, pool);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, NumericReference,
-                         ::testing::Values(ModelCase{"f32", "tiny-random-f32.bin", 80, 5e-3f, 2e-2f},
-                                           ModelCase{"f16", "tiny-random-f16.bin", 80, 5e-3f, 2e-2f},
-                                           ModelCase{"q5_1", "tiny-random-q5_1.bin", 80, 5e-3f, 2e-2f},
-                                           ModelCase{"v3", "tiny-random-v3-q5_0.bin", 128, 5e-3f, 2e-2f}),
+                         ::testing::Values(ModelCase{"f32", "tiny-random-f32.bin", 80},
+                                           ModelCase{"f16", "tiny-random-f16.bin", 80},
+                                           ModelCase{"q5_1", "tiny-random-q5_1.bin", 80},
+                                           ModelCase{"v3", "tiny-random-v3-q5_0.bin", 128}),
                          [](const auto& info) { return std::string(info.param.tag); });
 
 }  // namespace

@@ -109,7 +109,7 @@ std::vector<Case> cases_we_can_express() {
 
 }  // namespace
 
-TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast89Percent) {
+TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast93Percent) {
     const std::vector<Case> cases = cases_we_can_express();
     ASSERT_GE(cases.size(), 100u);
     mvw::ThreadPool pool(2);
@@ -144,5 +144,5 @@ TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast89Percent) {
             std::cout << "[ differs ] " << c.base << " (first divergence from exact) " << divergence << "\n";
     }
     std::cout << "[ summary ] " << agreed << " of " << cases.size() << " cases agree\n";
-    EXPECT_GE(agreed * 100, static_cast<int>(cases.size()) * 89);
+    EXPECT_GE(agreed * 100, static_cast<int>(cases.size()) * 93);
 }
