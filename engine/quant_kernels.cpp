@@ -229,7 +229,6 @@ namespace {
 constexpr int64_t kF32BlockM = 48;
 constexpr int64_t kF32BlockN = 64;
 
-// Tree sum of 16 lanes: halves 8+8, then 4+4, then (0+2)+(1+3).
 // Adds x[i] * y[i] for i in [from, n) to `sum` one at a time.
 float add_tail(float sum, const float* x, const float* y, int64_t from, int64_t n, bool in_double) {
     if (in_double) {
@@ -241,6 +240,7 @@ float add_tail(float sum, const float* x, const float* y, int64_t from, int64_t 
     return sum;
 }
 
+// Tree sum of 16 lanes: halves 8+8, then 4+4, then (0+2)+(1+3).
 float tree_sum16(const float* v) {
     float t8[8], t4[4];
     for (int i = 0; i < 8; ++i) t8[i] = v[8 + i] + v[i];
