@@ -148,7 +148,7 @@ TEST(ModelFile, ReadsEveryFixtureModel) {
 
 TEST(ModelFile, LoadFailureIsReportedThroughTheCInterface) {
     const float samples[16000] = {};
-    for (const std::string path : {std::string("/nonexistent/model.bin"), model_path("ggml-silero-v6.2.0.bin")}) {
+    for (const std::string& path : {std::string("/nonexistent/model.bin"), model_path("ggml-silero-v6.2.0.bin")}) {
         char* out = mv_transcribe(path.c_str(), samples, 16000, "vi", 1, 0, "", nullptr, nullptr, 0);
         ASSERT_NE(out, nullptr);
         const auto j = nlohmann::json::parse(out);
