@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+#include "little_endian.h"
+
 namespace mvw {
 
 namespace {
@@ -36,11 +38,7 @@ public:
         return p;
     }
 
-    int32_t i32(const char* what) {
-        int32_t v;
-        std::memcpy(&v, take(4, what), 4);
-        return v;
-    }
+    int32_t i32(const char* what) { return static_cast<int32_t>(load_u32(take(4, what))); }
 
 private:
     const uint8_t* data_;
@@ -253,8 +251,7 @@ void assemble(Model& m, const TensorTable& t) {
 std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared_ptr<const void> owner,
                                    const CancelFlag& cancel) {
     Reader r(data, size);
-    uint32_t magic;
-    std::memcpy(&magic, r.take(4, "the magic number"), 4);
+    const uint32_t magic = load_u32(r.take(4, "the magic number"));
     if (magic != kMagic) throw ModelError("not a ggml model file (bad magic)");
 
     auto model = std::make_unique<Model>();

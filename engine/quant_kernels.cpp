@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "little_endian.h"
 #include "thread_pool.h"
 
 #if defined(__x86_64__)
@@ -104,18 +105,6 @@ uint16_t f32_to_f16(float f) {
 }
 
 namespace {
-
-uint16_t load_u16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-uint32_t load_u32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // Layout of one quantised block: where the scale, minimum, high bits and
 // codes live, and what a code's offset is (codes are unsigned; the symmetric
