@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "quant_kernels.h"
+#include "tree_sum.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -12,14 +13,6 @@
 namespace mvw {
 
 namespace {
-
-// Tree sum of 16 floats: halves 8+8, then 4+4, then (0+2)+(1+3).
-float tree_sum16(const float* v) {
-    float t8[8], t4[4];
-    for (int i = 0; i < 8; ++i) t8[i] = v[8 + i] + v[i];
-    for (int i = 0; i < 4; ++i) t4[i] = t8[4 + i] + t8[i];
-    return (t4[0] + t4[2]) + (t4[1] + t4[3]);
-}
 
 // Writes d = x - mean and returns the sum of d^2 in the reference engine's
 // order: sixteen squares at a time as a float tree sum added in double

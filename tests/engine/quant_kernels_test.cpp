@@ -10,15 +10,9 @@
 
 #include "quant_kernels.h"
 #include "thread_pool.h"
+#include "tree_sum.h"
 
 namespace {
-
-float tree_sum16(const float* v) {
-    float t8[8], t4[4];
-    for (int i = 0; i < 8; ++i) t8[i] = v[8 + i] + v[i];
-    for (int i = 0; i < 4; ++i) t4[i] = t8[4 + i] + t8[i];
-    return (t4[0] + t4[2]) + (t4[1] + t4[3]);
-}
 
 // Four 16-lane accumulators over 64-element steps, folded (0+2, 1+3, 0+1),
 // a 16-lane tree sum, then the rest one by one (in double for f16 operands).
@@ -33,7 +27,7 @@ float reference_order_dot(const float* x, const float* y, int64_t n, bool f16_op
         acc[1][l] += acc[3][l];
         acc[0][l] += acc[1][l];
     }
-    float sum = tree_sum16(acc[0]);
+    float sum = mvw::tree_sum16(acc[0]);
     if (f16_operands) {
         double d = sum;
         for (int64_t i = np; i < n; ++i) d += static_cast<double>(x[i] * y[i]);
