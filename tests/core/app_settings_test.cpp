@@ -8,6 +8,8 @@
 
 #include <system_error>
 
+#include "text_file.h"
+
 namespace {
 
 struct Read {
@@ -16,17 +18,6 @@ struct Read {
   QString language;
   bool onboarded;
 };
-
-void writeText(const QString &path, const QByteArray &text) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
-QByteArray readText(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 

@@ -7,18 +7,9 @@
 
 #include <filesystem>
 
+#include "text_file.h"
+
 namespace {
-
-void writeText(const QString &path, const QByteArray &text) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(text);
-}
-
-QByteArray readText(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ProjectStoreTest : public ::testing::Test {
  protected:
