@@ -237,46 +237,40 @@ TEST_F(BurnInTest, TurnedSourceIsShownUprightLikeFfmpegShowsIt) {
 
 TEST_F(BurnInTest, FillModesPlaceTheWholePictureOrCropIt) {
   const std::string source = halvesClip("burnin-marked-3s.mp4", 320, 240, 30, 3);
-  auto render = [&](const char *fill) {
+  struct Probe {
+    int x, y;
+    QColor expected;
+  };
+  // Exports the first frame with `fill` and checks the colour at every probe.
+  auto expectFill = [&](const char *fill, std::initializer_list<Probe> probes) {
     Json args = arguments(source, output);
     args.update(Json{{"width", 180}, {"height", 320}, {"fill", fill}, {"keep", Json::array({{0, 100}})}});
     burnIn(args);
-    return frame(output, 0);
+    const QImage image = frame(output, 0);
+    for (const Probe &probe : probes)
+      EXPECT_COLOR(image.pixelColor(probe.x, probe.y), probe.expected)
+          << " at " << probe.x << "," << probe.y << " with fill " << fill;
+    return image;
   };
-  // The picture fits 180 × 135 in the middle rows.
-  const QImage black = render("black");
-  EXPECT_COLOR(black.pixelColor(45, 160), QColor(Qt::red));
-  EXPECT_COLOR(black.pixelColor(135, 160), QColor(Qt::blue));
-  EXPECT_COLOR(black.pixelColor(45, 20), QColor(Qt::black));
-  EXPECT_COLOR(black.pixelColor(135, 300), QColor(Qt::black));
+  // The picture fits 180 × 135 in the middle rows, its white band on the left.
+  expectFill("black", {{45, 160, Qt::red}, {135, 160, Qt::blue}, {45, 20, Qt::black}, {135, 300, Qt::black},
+                       {5, 160, Qt::white}});
 
   // Over a blurred, stretched copy: the bands take the picture's colours, and the
   // red/blue edge in the middle is soft there while sharp in the picture itself.
-  const QImage blur = render("blur");
-  EXPECT_COLOR(blur.pixelColor(45, 160), QColor(Qt::red));
-  EXPECT_COLOR(blur.pixelColor(135, 160), QColor(Qt::blue));
-  EXPECT_COLOR(blur.pixelColor(40, 20), QColor(Qt::red));
-  EXPECT_COLOR(blur.pixelColor(170, 300), QColor(Qt::blue));
+  const QImage blur =
+      expectFill("blur", {{45, 160, Qt::red}, {135, 160, Qt::blue}, {40, 20, Qt::red}, {170, 300, Qt::blue},
+                          {86, 160, Qt::red}});
   const QColor edge = blur.pixelColor(89, 20);
   EXPECT_GT(edge.red(), 60) << describe(edge);
   EXPECT_GT(edge.blue(), 60) << describe(edge);
-  EXPECT_COLOR(blur.pixelColor(86, 160), QColor(Qt::red));
-
-  EXPECT_COLOR(black.pixelColor(5, 160), QColor(Qt::white));
 
   // Cropped: the picture covers the whole frame, its middle visible, the white band not.
-  const QImage crop = render("crop");
-  EXPECT_COLOR(crop.pixelColor(40, 10), QColor(Qt::red));
-  EXPECT_COLOR(crop.pixelColor(140, 310), QColor(Qt::blue));
-  EXPECT_COLOR(crop.pixelColor(5, 160), QColor(Qt::red));
+  expectFill("crop", {{40, 10, Qt::red}, {140, 310, Qt::blue}, {5, 160, Qt::red}});
 
   // Any other name stretches the whole picture.
-  const QImage stretch = render("mirror");
-  EXPECT_COLOR(stretch.pixelColor(40, 10), QColor(Qt::red));
-  EXPECT_COLOR(stretch.pixelColor(140, 310), QColor(Qt::blue));
-  EXPECT_COLOR(stretch.pixelColor(80, 160), QColor(Qt::red));
-  EXPECT_COLOR(stretch.pixelColor(100, 160), QColor(Qt::blue));
-  EXPECT_COLOR(stretch.pixelColor(5, 160), QColor(Qt::white));
+  expectFill("mirror", {{40, 10, Qt::red}, {140, 310, Qt::blue}, {80, 160, Qt::red}, {100, 160, Qt::blue},
+                        {5, 160, Qt::white}});
 }
 
 TEST_F(BurnInTest, IndexIsWrittenBeforeTheMediaData) {
