@@ -82,8 +82,8 @@ class ModelWriter {
     if (!_out) throw std::runtime_error("cannot write " + path);
   }
 
-  void raw(const std::string &bytes) { _out.write(bytes.data(), std::streamsize(bytes.size())); }
-  void int32(int32_t v) { _out.write(reinterpret_cast<const char *>(&v), 4); }
+  void raw(const std::string &bytes) { write(bytes.data(), bytes.size()); }
+  void int32(int32_t v) { write(&v, 4); }
 
   // ne innermost first; `stored`: 0 f32, 1 f16, or the quantised type.
   void tensor(const std::string &name, std::vector<int32_t> ne, int32_t stored, float mean, float spread) {
@@ -133,6 +133,11 @@ class ModelWriter {
   }
 
  private:
+  // A large model can fill the disk: stop at the first failed write.
+  void write(const void *bytes, size_t size) {
+    if (!_out.write(static_cast<const char *>(bytes), std::streamsize(size))) throw std::runtime_error("write failed");
+  }
+
   std::ofstream _out;
   WeightType _type;
   std::mt19937 _random{1234};

@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
         if (!fs::exists(large_path)) {
             fs::create_directories(large_path.parent_path());
             std::printf("writing %s ...\n", large_path.c_str());
-            bench::write_random_model(bench::large_v3_q5_0(), large_path.string() + ".tmp");
+            bench::writeRandomModel(large_path.string() + ".tmp", bench::kLargeV3Dims, bench::WeightType::Q5_0,
+                                    (fixtures / "models/tiny-random-v3-q5_0.bin").string());
             fs::rename(large_path.string() + ".tmp", large_path);
         }
         const double large_mb = child_peak_mb([&] { hold_worst_case(large_path.string(), threads); });
