@@ -22,6 +22,14 @@ const Json &required(const Json &object, const char *key) {
   return *value;
 }
 
+// The value under `key` as `read` takes it, or nullopt when the key is absent or null.
+template <typename T>
+std::optional<T> optionalValue(const Json &object, const char *key, T (*read)(const Json &, const char *)) {
+  const Json *value = present(object, key);
+  if (!value) return std::nullopt;
+  return read(*value, key);
+}
+
 double doubleValue(const Json &value, const char *what) {
   if (!value.is_number()) typeError(what, "a number");
   return value.get<double>();
@@ -60,25 +68,10 @@ double requireDouble(const Json &object, const char *key) { return doubleValue(r
 bool requireBool(const Json &object, const char *key) { return boolValue(required(object, key), key); }
 
 std::optional<QString> optionalString(const Json &object, const char *key) {
-  const Json *value = present(object, key);
-  if (!value) return std::nullopt;
-  return stringValue(*value, key);
+  return optionalValue(object, key, stringValue);
 }
-
-std::optional<qint64> optionalInt(const Json &object, const char *key) {
-  const Json *value = present(object, key);
-  if (!value) return std::nullopt;
-  return intValue(*value, key);
-}
-
+std::optional<qint64> optionalInt(const Json &object, const char *key) { return optionalValue(object, key, intValue); }
 std::optional<double> optionalDouble(const Json &object, const char *key) {
-  const Json *value = present(object, key);
-  if (!value) return std::nullopt;
-  return doubleValue(*value, key);
+  return optionalValue(object, key, doubleValue);
 }
-
-std::optional<bool> optionalBool(const Json &object, const char *key) {
-  const Json *value = present(object, key);
-  if (!value) return std::nullopt;
-  return boolValue(*value, key);
-}
+std::optional<bool> optionalBool(const Json &object, const char *key) { return optionalValue(object, key, boolValue); }
