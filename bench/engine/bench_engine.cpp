@@ -11,17 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
 #include "decoder.h"
 #include "decoding.h"
 #include "encoder.h"
@@ -35,35 +34,12 @@ extern "C" void openblas_set_num_threads(int);
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// The 1-, 5- and 15-minute load averages: figures taken on a busy machine
-// are slower than the engine is.
-std::string load_average() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-template <typename Fn>
-double best_of(int runs, const Fn& fn) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t = Clock::now();
-        fn();
-        best = std::min(best, seconds_since(t));
-    }
-    return best;
-}
 
 double gemm_peak_gflops(int threads) {
     openblas_set_num_threads(threads);
     const int n = 1536;
     std::vector<float> a(n * n, 0.5f), b(n * n, 0.25f), c(n * n);
-    const double s = best_of(3, [&] {
+    const double s = bestOf(3, [&] {
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, n, 1.0f, a.data(), n, b.data(), n, 0.0f,
                     c.data(), n);
     });
@@ -74,7 +50,7 @@ double read_bandwidth_gbs(int threads) {
     const size_t n = size_t{256} << 20;  // 1 GiB of floats
     std::vector<float> buf(n, 1.0f);
     std::vector<double> sums(static_cast<size_t>(threads));
-    const double s = best_of(3, [&] {
+    const double s = bestOf(3, [&] {
         std::vector<std::thread> ts;
         for (int t = 0; t < threads; ++t)
             ts.emplace_back([&, t] {
@@ -159,7 +135,7 @@ int main(int argc, char** argv) {
     const fs::path fixtures = fs::path(VEXILA_BENCH_SHARED_DIR) / "fixtures/whisper";
     const std::string base = (fixtures / "bench/base-random-q5_1.bin").string();
     std::printf("threads: %d, SIMD kernels: %s, load average at start: %s\n", threads,
-                mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar", load_average().c_str());
+                mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar", loadAverage().c_str());
 
     const double peak = gemm_peak_gflops(threads);
     const double bw = read_bandwidth_gbs(threads);
@@ -171,7 +147,7 @@ int main(int argc, char** argv) {
     const auto mel = mvw::compute_log_mel(audio.data(), static_cast<int64_t>(audio.size()), model->mel_filters.data(),
                                           model->hp.n_mels, pool);
     std::vector<float> enc;
-    const double t_enc = best_of(2, [&] { enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool); });
+    const double t_enc = bestOf(2, [&] { enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool); });
     const double gflop = encoder_gflop(model->hp);
     std::printf("encoder, one 30-s window (base q5_1): %.3f s (target <= 1.6 s, reference 1.51-1.63 s) | "
                 "%.1f GFLOP/s = %.0f%% of sgemm peak\n",
@@ -185,9 +161,8 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 3; ++run) {
         mvw::DecoderSequence seq(*model);
         seq.feed({50258, 50259, 50359, 50364}, cross, pool);
-        const auto t0 = Clock::now();
-        for (int i = 0; i < steps; ++i) seq.feed({220 + i}, cross, pool);
-        step_ms = std::min(step_ms, seconds_since(t0) * 1000.0 / steps);
+        const double seconds = secondsOf([&] { for (int i = 0; i < steps; ++i) seq.feed({220 + i}, cross, pool); });
+        step_ms = std::min(step_ms, seconds * 1000.0 / steps);
     }
     const double stream_ms = decoder_step_bytes(*model) / (bw * 1e9) * 1000.0;
     std::printf("decode step (base q5_1): %.2f ms (target <= 4.8 ms, reference 4.6-4.8 ms) | streaming the %.1f MB "
@@ -223,6 +198,6 @@ int main(int argc, char** argv) {
         std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
                     fs::file_size(large_path) / 1e6, large_mb);
     }
-    std::printf("load average at the end: %s\n", load_average().c_str());
+    std::printf("load average at the end: %s\n", loadAverage().c_str());
     return 0;
 }

@@ -6,19 +6,16 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
+#include "bench_timing.h"
 #include "media/audio_extractor.h"
 #include "media/media_inspector.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -46,26 +43,6 @@ std::string clip(int minutes) {
   return path;
 }
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-double bestOf(int runs, const std::function<void()> &work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, secondsSince(start));
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -75,10 +52,10 @@ int main(int argc, char **argv) {
   const std::string output = benchDir + "/audio.f32", toolOutput = benchDir + "/tool.f32";
 
   media::AudioExtractor(shortClip, output).run();
-  const long rssAfterShort = peakRssKb();
+  const double rssAfterShort = peakResidentMegabytes();
   int64_t samples = 0;
   const double ours = bestOf(3, [&] { samples = media::AudioExtractor(longClip, output).run(); });
-  const long rssAfterLong = peakRssKb();
+  const double rssAfterLong = peakResidentMegabytes();
   const double tool = bestOf(3, [&] {
     runTool({"-i", QString::fromStdString(longClip), "-vn", "-ac", "1", "-ar", "16000", "-f", "f32le",
              QString::fromStdString(toolOutput)});
@@ -86,15 +63,11 @@ int main(int argc, char **argv) {
   std::printf("extraction of a %d-minute clip: ours %.3f s, ffmpeg tool %.3f s, ratio %.3f (target <= 1.1)\n",
               minutes, ours, tool, ours / tool);
   std::printf("samples: ours %lld, tool %lld\n", (long long)samples, (long long)(fs::file_size(toolOutput) / 4));
-  std::printf("peak RSS: after a 1-minute clip %ld KiB, after the %d-minute clip %ld KiB (growth %ld KiB)\n",
+  std::printf("peak RSS: after a 1-minute clip %.1f MiB, after the %d-minute clip %.1f MiB (growth %.1f MiB)\n",
               rssAfterShort, minutes, rssAfterLong, rssAfterLong - rssAfterShort);
 
   std::vector<double> latencies;
-  for (int i = 0; i < 21; ++i) {
-    const auto start = Clock::now();
-    media::inspect(shortClip);
-    latencies.push_back(secondsSince(start) * 1000);
-  }
+  for (int i = 0; i < 21; ++i) latencies.push_back(secondsOf([&] { media::inspect(shortClip); }) * 1000);
   std::sort(latencies.begin(), latencies.end());
   std::printf("inspect of a 720p MP4: median %.1f ms, worst %.1f ms (target < 100 ms)\n", latencies[10],
               latencies.back());

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
 #include "c_api.h"
 #include "decoding.h"
 #include "morvelin_whisper.h"
@@ -208,11 +209,8 @@ void hourRun() {
 
 // The machine is shared: every figure is read against its load.
 void printLoad() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  std::printf("machine load average: %s %s %s (%u hardware threads)\n", one.c_str(), five.c_str(),
-              fifteen.c_str(), std::thread::hardware_concurrency());
+  std::printf("machine load average: %s (%u hardware threads)\n", loadAverage().c_str(),
+              std::thread::hardware_concurrency());
 }
 
 int main(int argc, char **argv) {
