@@ -179,7 +179,9 @@ TEST_F(ProjectJobsTest, StoppingAtAnyStepShowsNoErrorAndLeavesNoWorkingFile) {
     for (const char *leftover : {"audio.f32", "cues", "subtitled.tmp.mp4", "subtitled.mp4"}) {
       EXPECT_FALSE(exists(project, leftover)) << c.name << ": " << leftover;
     }
-    if (c.job == Job::exportMp4) EXPECT_EQ(project->exportPath, QStringLiteral("/earlier/subtitled.mp4")) << c.name;
+    if (c.job == Job::exportMp4) {
+      EXPECT_EQ(project->exportPath, QStringLiteral("/earlier/subtitled.mp4")) << c.name;
+    }
   }
 }
 
