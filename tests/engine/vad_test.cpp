@@ -10,32 +10,23 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "engine_fixtures.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixtures = fs::path(VEXILA_SHARED_DIR) / "fixtures/whisper";
-const fs::path kVadModel = kFixtures / "models/ggml-silero-v6.2.0.bin";
+using engine_test::read_bytes;
+using engine_test::read_clip;
 
-std::vector<char> readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<float> readClip(const std::string& clip) {
-  const std::vector<char> bytes = readBytes(kFixtures / "audio" / (clip + ".f32"));
-  std::vector<float> samples(bytes.size() / 4);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
-  return samples;
-}
+const std::string kVadModel = engine_test::model_path("ggml-silero-v6.2.0.bin");
 
 nlohmann::json readReference(const std::string& clip) {
-  std::ifstream in(kFixtures / "ref/vad" / ("silero__" + clip + ".json"));
-  return nlohmann::json::parse(in);
+  return engine_test::read_json(engine_test::kWhisperFixtures / "ref/vad" / ("silero__" + clip + ".json"));
 }
 
 const mvw::SileroVad& sharedVad() {
-  static const mvw::SileroVad vad(kVadModel.string());
+  static const mvw::SileroVad vad(kVadModel);
   return vad;
 }
 
@@ -52,7 +43,7 @@ class VadReference : public testing::TestWithParam<std::string> {};
 
 TEST_P(VadReference, ProbabilitiesAndSegmentsMatch) {
   const nlohmann::json reference = readReference(GetParam());
-  const std::vector<float> samples = readClip(GetParam());
+  const std::vector<float> samples = read_clip(GetParam());
   ASSERT_EQ(int64_t(samples.size()), reference["n_samples"].get<int64_t>());
 
   const auto probabilities = sharedVad().speechProbabilities(samples.data(), int64_t(samples.size()), 2);
@@ -73,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, VadReference,
                          testing::Values("vi_5s", "en_5s", "vi_36s", "silence_3s", "noise_3s"));
 
 TEST(Vad, ThreadCountDoesNotChangeProbabilities) {
-  const std::vector<float> samples = readClip("vi_5s");
+  const std::vector<float> samples = read_clip("vi_5s");
   const auto one = sharedVad().speechProbabilities(samples.data(), int64_t(samples.size()), 1);
   const auto three = sharedVad().speechProbabilities(samples.data(), int64_t(samples.size()), 3);
   EXPECT_EQ(*one, *three);
@@ -84,7 +75,7 @@ TEST(Vad, ShortAndNonFiniteInputs) {
   const float one = 0.5f;
   EXPECT_EQ(sharedVad().speechProbabilities(&one, 1, 2)->size(), 1u);
 
-  std::vector<float> samples = readClip("vi_5s");
+  std::vector<float> samples = read_clip("vi_5s");
   const auto clean = sharedVad().speechProbabilities(samples.data(), int64_t(samples.size()), 2);
   for (size_t i = 0; i < samples.size(); i += 997) samples[i] = std::nanf("");
   samples[5] = INFINITY;
@@ -184,15 +175,23 @@ TEST(SpeechAudio, NoSegmentsMeansNoAudio) {
 // Hostile variations of the real file, each must fail with a clear reason.
 struct Corruption {
   const char* name;
-  std::function<void(std::vector<char>&)> apply;
+  std::function<void(std::vector<uint8_t>&)> apply;
   const char* reason;
 };
 
-void putInt(std::vector<char>& bytes, size_t offset, int32_t value) {
+void putInt(std::vector<uint8_t>& bytes, size_t offset, int32_t value) {
   std::memcpy(&bytes[offset], &value, 4);
 }
 
-size_t recordOffset(const std::vector<char>& bytes, const std::string& name) {
+// Writes `bytes` where the loader tests keep their hostile model.
+fs::path hostileFile(const std::vector<uint8_t>& bytes) {
+  const fs::path path = scratchDir() / "hostile.bin";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+size_t recordOffset(const std::vector<uint8_t>& bytes, const std::string& name) {
   const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
   return size_t(at - bytes.begin());  // the name; the record header sits before its dims
 }
@@ -229,12 +228,11 @@ TEST(VadLoader, RejectsHostileFiles) {
        "unexpected shape"},
       {"unknown name", [](auto& b) { b[recordOffset(b, "_model.stft")] = 'X'; }, "unknown tensor"},
   };
-  const std::vector<char> good = readBytes(kVadModel);
+  const std::vector<uint8_t> good = read_bytes(kVadModel);
   for (const Corruption& c : corruptions) {
-    std::vector<char> bytes = good;
+    std::vector<uint8_t> bytes = good;
     c.apply(bytes);
-    const fs::path path = scratchDir() / "hostile.bin";
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    const fs::path path = hostileFile(bytes);
     try {
       mvw::SileroVad vad(path.string());
       ADD_FAILURE() << c.name << ": loaded";
@@ -247,17 +245,16 @@ TEST(VadLoader, RejectsHostileFiles) {
 }
 
 TEST(VadLoader, RejectsDuplicateAndMissingTensors) {
-  const std::vector<char> good = readBytes(kVadModel);
+  const std::vector<uint8_t> good = read_bytes(kVadModel);
   const size_t lastRecord = recordOffset(good, "_model.stft.forward_basis_buffer") - 24;
   // The file without its last record: the basis is missing.
-  std::vector<char> missing(good.begin(), good.begin() + long(lastRecord));
+  std::vector<uint8_t> missing(good.begin(), good.begin() + long(lastRecord));
   // The last record twice.
-  std::vector<char> duplicate = good;
+  std::vector<uint8_t> duplicate = good;
   duplicate.insert(duplicate.end(), good.begin() + long(lastRecord), good.end());
   for (const auto& [bytes, reason] :
        {std::pair{missing, "missing tensor"}, std::pair{duplicate, "duplicate tensor"}}) {
-    const fs::path path = scratchDir() / "hostile.bin";
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    const fs::path path = hostileFile(bytes);
     try {
       mvw::SileroVad vad(path.string());
       ADD_FAILURE() << reason << ": loaded";
