@@ -7,6 +7,7 @@
 
 #include "little_endian.h"
 #include "thread_pool.h"
+#include "tree_sum.h"
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -227,14 +228,6 @@ float add_tail(float sum, const float* x, const float* y, int64_t from, int64_t 
     }
     for (int64_t i = from; i < n; ++i) sum += x[i] * y[i];
     return sum;
-}
-
-// Tree sum of 16 lanes: halves 8+8, then 4+4, then (0+2)+(1+3).
-float tree_sum16(const float* v) {
-    float t8[8], t4[4];
-    for (int i = 0; i < 8; ++i) t8[i] = v[8 + i] + v[i];
-    for (int i = 0; i < 4; ++i) t4[i] = t8[4 + i] + t8[i];
-    return (t4[0] + t4[2]) + (t4[1] + t4[3]);
 }
 
 float dot_blocked64_scalar(const float* x, const float* y, int64_t n, bool double_tail) {

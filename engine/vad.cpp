@@ -8,6 +8,9 @@
 #include <map>
 #include <thread>
 
+#include "little_endian.h"
+#include "quant_kernels.h"
+
 namespace mvw {
 namespace {
 
@@ -43,35 +46,12 @@ struct EncoderLayerShape {
 constexpr std::array<EncoderLayerShape, 4> kEncoderShapes{
     {{kBins, 128, 3, 1}, {128, 64, 3, 2}, {64, 64, 3, 2}, {64, kHidden, 3, 1}}};
 
-float halfToFloat(uint16_t h) {
-  const uint32_t sign = uint32_t(h & 0x8000) << 16;
-  const uint32_t exponent = (h >> 10) & 0x1f;
-  const uint32_t mantissa = h & 0x3ff;
-  if (exponent == 0) {
-    const float magnitude = std::ldexp(float(mantissa), -24);
-    return sign ? -magnitude : magnitude;
-  }
-  uint32_t bits = exponent == 31 ? (sign | 0x7f800000u | (mantissa << 13))
-                                 : (sign | ((exponent + 112) << 23) | (mantissa << 13));
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 // The network's convolutions multiply half-precision copies of their inputs
 // (the reference rounds them that way), so this keeps the probabilities aligned.
 float roundToHalf(float x) {
+  // Beyond the half-precision range the value is kept rather than turned into infinity.
   if (!std::isfinite(x) || std::fabs(x) >= 65520.0f) return x;
-  if (std::fabs(x) < std::ldexp(1.0f, -14)) return std::ldexp(std::nearbyint(std::ldexp(x, 24)), -24);
-  uint32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  const uint32_t dropped = bits & 0x1fff;
-  bits &= ~0x1fffu;
-  const uint32_t half = 0x1000;
-  if (dropped > half || (dropped == half && (bits & 0x2000))) bits += 0x2000;
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return round_to_f16(x);
 }
 
 float sigmoid(float x) {
@@ -86,9 +66,7 @@ class FileBytes {
   int64_t remaining() const { return int64_t(_bytes.size()) - _offset; }
 
   int32_t int32(const char* what) {
-    int32_t value;
-    std::memcpy(&value, take(4, what), 4);
-    return value;
+    return static_cast<int32_t>(load_u32(reinterpret_cast<const uint8_t*>(take(4, what))));
   }
   std::string text(int64_t length, const char* what) {
     const char* data = take(length, what);
@@ -200,9 +178,7 @@ std::map<std::string, std::vector<float>> readTensors(FileBytes& file) {
       if (type == 0) {
         std::memcpy(&values[i], data + 4 * i, 4);
       } else {
-        uint16_t half;
-        std::memcpy(&half, data + 2 * i, 2);
-        values[i] = halfToFloat(half);
+        values[i] = f16_to_f32(load_u16(reinterpret_cast<const uint8_t*>(data) + 2 * i));
       }
     }
     tensors.emplace(name, std::move(values));
