@@ -49,7 +49,7 @@ void self_attention(const Attention& a, int64_t n_head, const float* cur, int64_
     std::vector<float> scores(static_cast<size_t>(t * t)), vt(static_cast<size_t>(dh * t));
     const float scale = 1.0f / std::sqrt(static_cast<float>(dh));
     for (int64_t h = 0; h < n_head; ++h) {
-        gemm_f32_nt(t, t, dh, q.data() + h * dh, s, k.data() + h * dh, s, scores.data(), t, pool, Operands::F32Wide);
+        gemm_f32_nt(t, t, dh, q.data() + h * dh, s, k.data() + h * dh, s, scores.data(), t, pool, Operands::F32);
         pool.run(t, [&](int64_t r) { softmax_rows(scores.data() + r * t, 1, t, scale); });
         transpose(v.data() + h * dh, t, dh, s, vt.data(), t);
         gemm_f32_nt(t, dh, t, scores.data(), t, vt.data(), t, merged.data() + h * dh, s, pool,

@@ -5,6 +5,7 @@
 
 #include "quant_kernels.h"
 #include "tree_sum.h"
+#include "vector_exp.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -120,14 +121,16 @@ void softmax_rows(float* x, int64_t rows, int64_t n, float scale) {
             xr[i] *= scale;
             mx = std::max(mx, xr[i]);
         }
-        // Sixteen at a time as a tree of float sums, then one by one (the reference's order).
+        // The reference takes the exponentials sixteen at a time in its vector
+        // form and the rest through expf, and adds each sixteen as a float
+        // tree into a double, then the rest one by one. Both the exponential's
+        // last bit and the order reach the 8-bit codes of the next layer.
+        const int64_t blocked = n - n % 16;
+        exp_poly_shifted(xr, mx, xr, blocked);
+        for (int64_t i = blocked; i < n; ++i) xr[i] = xr[i] == -INFINITY ? 0.0f : std::exp(xr[i] - mx);
         double sum = 0.0;
         int64_t i = 0;
-        for (; i < n; ++i) {
-            const float e = xr[i] == -INFINITY ? 0.0f : std::exp(xr[i] - mx);
-            xr[i] = e;
-        }
-        for (i = 0; i + 16 <= n; i += 16) sum += tree_sum16(xr + i);
+        for (; i < blocked; i += 16) sum += tree_sum16(xr + i);
         for (; i < n; ++i) sum += xr[i];
         const float inv = static_cast<float>(1.0 / sum);
         for (int64_t i = 0; i < n; ++i) xr[i] *= inv;

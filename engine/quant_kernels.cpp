@@ -355,75 +355,8 @@ __attribute__((target("avx512f,avx2,fma"))) void f32_tile_avx512(int64_t m, int6
 #pragma GCC diagnostic pop
 #endif
 
-// Sums of exact products in double precision: widened copies of the
-// operands, then plain double dot products (their order changes the sum by
-// far less than the final rounding to float).
-void widen_rows(int64_t rows, int64_t k, const float* src, int64_t lds, std::vector<double>& dst) {
-    dst.resize(static_cast<size_t>(rows * k));
-    for (int64_t r = 0; r < rows; ++r)
-        for (int64_t i = 0; i < k; ++i) dst[static_cast<size_t>(r * k + i)] = src[r * lds + i];
-}
-
-void wide_tile_scalar(int64_t m, int64_t n, int64_t k, const double* a, const double* b, float* c, int64_t ldc) {
-    for (int64_t i = 0; i < m; ++i)
-        for (int64_t j = 0; j < n; ++j) {
-            double sum = 0.0;
-            for (int64_t l = 0; l < k; ++l) sum = std::fma(a[i * k + l], b[j * k + l], sum);
-            c[i * ldc + j] = static_cast<float>(sum);
-        }
-}
-
-#if MVW_X86
-__attribute__((target("avx2,fma"))) inline double hsum256d(__m256d v) {
-    const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
-    return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
-}
-
-// Two rows of a against four rows of b at a time; k a multiple of 4.
-__attribute__((target("avx2,fma"))) void wide_tile_avx2(int64_t m, int64_t n, int64_t k, const double* a,
-                                                        const double* b, float* c, int64_t ldc) {
-    int64_t i = 0;
-    for (; i + 2 <= m; i += 2) {
-        int64_t j = 0;
-        for (; j + 4 <= n; j += 4) {
-            __m256d acc[2][4];
-            for (auto& row : acc)
-                for (auto& v : row) v = _mm256_setzero_pd();
-            for (int64_t l = 0; l < k; l += 4) {
-                const __m256d a0 = _mm256_loadu_pd(a + i * k + l), a1 = _mm256_loadu_pd(a + (i + 1) * k + l);
-                for (int jj = 0; jj < 4; ++jj) {
-                    const __m256d bv = _mm256_loadu_pd(b + (j + jj) * k + l);
-                    acc[0][jj] = _mm256_fmadd_pd(a0, bv, acc[0][jj]);
-                    acc[1][jj] = _mm256_fmadd_pd(a1, bv, acc[1][jj]);
-                }
-            }
-            for (int ii = 0; ii < 2; ++ii)
-                for (int jj = 0; jj < 4; ++jj) c[(i + ii) * ldc + j + jj] = static_cast<float>(hsum256d(acc[ii][jj]));
-        }
-        wide_tile_scalar(2, n - j, k, a + i * k, b + j * k, c + i * ldc + j, ldc);
-    }
-    wide_tile_scalar(m - i, n, k, a + i * k, b, c + i * ldc, ldc);
-}
-#endif
-
-void wide_product(int64_t m, int64_t n, int64_t k, const double* a, const double* b, float* c, int64_t ldc) {
-#if MVW_X86
-    if (g_simd && k % 4 == 0) return wide_tile_avx2(m, n, k, a, b, c, ldc);
-#endif
-    wide_tile_scalar(m, n, k, a, b, c, ldc);
-}
-
-void wide_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb, float* c,
-               int64_t ldc) {
-    thread_local std::vector<double> wa, wb;
-    widen_rows(m, k, a, lda, wa);
-    widen_rows(n, k, b, ldb, wb);
-    wide_product(m, n, k, wa.data(), wb.data(), c, ldc);
-}
-
 void f32_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
               float* c, int64_t ldc, Operands operands) {
-    if (operands == Operands::F32Wide) return wide_tile(m, n, k, a, lda, b, ldb, c, ldc);
     const bool double_tail = operands == Operands::F16;
 #if MVW_X86
     if (g_avx512) return f32_tile_avx512(m, n, k, a, lda, b, ldb, c, ldc, double_tail);
@@ -447,16 +380,6 @@ void for_each_block(int64_t m, int64_t n, int64_t bm, int64_t bn, ThreadPool& po
 
 void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
                  float* c, int64_t ldc, ThreadPool& pool, Operands operands) {
-    if (operands == Operands::F32Wide) {
-        // Widened once for the whole product rather than once per tile.
-        std::vector<double> wa, wb;
-        widen_rows(m, k, a, lda, wa);
-        widen_rows(n, k, b, ldb, wb);
-        for_each_block(m, n, kF32BlockM, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
-            wide_product(m1 - m0, n1 - n0, k, wa.data() + m0 * k, wb.data() + n0 * k, c + m0 * ldc + n0, ldc);
-        });
-        return;
-    }
     for_each_block(m, n, kF32BlockM, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
         f32_tile(m1 - m0, n1 - n0, k, a + m0 * lda, lda, b + n0 * ldb, ldb, c + m0 * ldc + n0, ldc, operands);
     });

@@ -57,10 +57,8 @@ void matmul(const WeightMatrix& w, const float* x, int64_t n_x, float* y, const 
 // How a float product adds up its terms (see quant_kernels.cpp). F32 and F16
 // name what the operands were before widening to f32: both add in the
 // reference engine's single-precision order, f16 products add their last
-// terms in double precision. F32Wide takes every product exactly and sums in
-// double precision, rounding once, as the reference's encoder attention
-// scores come out.
-enum class Operands { F32, F16, F32Wide };
+// terms in double precision.
+enum class Operands { F32, F16 };
 
 // C[i][j] = sum_k A[i][k] * B[j][k] in single precision, for i < m, j < n.
 void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b,

@@ -165,6 +165,36 @@ TEST_P(NumericReference, WholeChainMatchesFromTheSamples) {
     expect_logits_match(*model, enc, ref, 2e-2f, pool);
 }
 
+// The quantised models' activations pass through 8-bit codes after every
+// layer, so any last-bit difference upstream eventually moves a code. Their
+// whole chain equals the reference bit for bit: every encoder value and, on
+// vi_5s, every logit of the teacher-forced positions.
+TEST(NumericReference, QuantisedChainsAreBitExact) {
+    struct Case {
+        const char* tag;
+        const char* file;
+        const char* clip;
+        bool has_logits;
+    };
+    for (const Case& c : {Case{"q5_1", "tiny-random-q5_1.bin", "vi_5s", true},
+                          Case{"q5_1", "tiny-random-q5_1.bin", "en_5s", false},
+                          Case{"v3", "tiny-random-v3-q5_0.bin", "vi_5s", true}}) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.clip);
+        const std::string base = std::string(c.tag) + "__" + c.clip + ".exact";
+        const auto dir = kWhisperFixtures / "ref/numeric";
+        const auto model = mvw::load_model(model_path(c.file));
+        mvw::ThreadPool pool(2);
+        const std::vector<float> samples = read_clip(c.clip);
+        const mvw::MelSpectrogram mel = mvw::compute_log_mel(samples.data(), static_cast<int64_t>(samples.size()),
+                                                             model->mel_filters.data(), model->hp.n_mels, pool);
+        const std::vector<float> enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool);
+        const std::vector<float> ref_enc = read_floats(dir / (base + ".enc.f32"));
+        ASSERT_EQ(enc.size(), ref_enc.size());
+        EXPECT_EQ(max_abs_diff(enc.data(), ref_enc.data(), enc.size()), 0.0f);
+        if (c.has_logits) expect_logits_match(*model, enc, read_reference(c.tag), 0.0f, pool);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, NumericReference,
                          ::testing::Values(ModelCase{"f32", "tiny-random-f32.bin", 80},
                                            ModelCase{"f16", "tiny-random-f16.bin", 80},

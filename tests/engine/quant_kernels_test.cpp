@@ -67,21 +67,6 @@ TEST(QuantKernels, FloatProductsAddInTheReferenceOrder) {
     }
 }
 
-TEST(QuantKernels, WideSumsRoundTheExactSumOnce) {
-    std::mt19937 rng(12);
-    mvw::ThreadPool pool(2);
-    const int64_t m = 5, n = 6, k = 64;
-    const std::vector<float> a = random_floats(m * k, rng), b = random_floats(n * k, rng);
-    std::vector<float> c(m * n);
-    mvw::gemm_f32_nt(m, n, k, a.data(), k, b.data(), k, c.data(), n, pool, mvw::Operands::F32Wide);
-    for (int64_t i = 0; i < m; ++i)
-        for (int64_t j = 0; j < n; ++j) {
-            long double exact = 0;
-            for (int64_t l = 0; l < k; ++l) exact += static_cast<long double>(a[i * k + l]) * b[j * k + l];
-            EXPECT_EQ(c[i * n + j], static_cast<float>(exact));
-        }
-}
-
 // Random blocks of a quantised type: f16 scales and minimums of ordinary
 // size, random code bytes.
 std::vector<uint8_t> random_quantized(mvw::TensorType type, int64_t rows, int64_t cols, std::mt19937& rng) {

@@ -1,11 +1,10 @@
 // Greedy transcripts (temperature 0 only) against the reference engine's
 // recorded transcripts: token ids, segment times and language must equal
-// those of one of its three numeric variants. Every case of the float models
-// agrees. Cases of the quantised models that differ do so after a token
-// whose margin is below the 8-bit activation noise: our spectrogram differs
-// from the reference's in the last bits, which moves a few activation codes
-// (see numeric_reference_test). 103 of the 115 cases agree; the bound guards
-// that level.
+// those of one of its three numeric variants. The random models decode on
+// margins far below a last-bit difference, so this holds only while every
+// activation of the quantised models is bit-exact (see
+// numeric_reference_test); a case that differs is printed with its first
+// divergence.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -109,7 +108,7 @@ std::vector<Case> cases_we_can_express() {
 
 }  // namespace
 
-TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast93Percent) {
+TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast95Percent) {
     const std::vector<Case> cases = cases_we_can_express();
     ASSERT_GE(cases.size(), 100u);
     mvw::ThreadPool pool(2);
@@ -144,5 +143,5 @@ TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast93Percent) {
             std::cout << "[ differs ] " << c.base << " (first divergence from exact) " << divergence << "\n";
     }
     std::cout << "[ summary ] " << agreed << " of " << cases.size() << " cases agree\n";
-    EXPECT_GE(agreed * 100, static_cast<int>(cases.size()) * 93);
+    EXPECT_GE(agreed * 100, static_cast<int>(cases.size()) * 95);
 }
