@@ -353,12 +353,55 @@ __attribute__((target("avx512f,avx2,fma"))) void f32_tile_avx512(int64_t m, int6
 }
 
 #pragma GCC diagnostic pop
+
+// p0 + p2 + p1 + p3 folded as the accumulators are, for element l of each
+// sixteen of a 64-long row of a against the sixteen rows of b held in the
+// lanes of bt (bt[e][lane] = b[lane][e]).
+__attribute__((target("avx512f,avx2,fma"), always_inline)) inline __m512 folded_products(const float* a,
+                                                                                      const float* bt, int l) {
+    __m512 p[4];
+    for (int q = 0; q < 4; ++q)
+        p[q] = _mm512_fmadd_ps(_mm512_set1_ps(a[16 * q + l]), _mm512_loadu_ps(bt + (16 * q + l) * 16),
+                               _mm512_setzero_ps());
+    return _mm512_add_ps(_mm512_add_ps(p[0], p[2]), _mm512_add_ps(p[1], p[3]));
+}
+
+// Products of length 64 (the attention scores of 64-channel heads) with
+// sixteen rows of b in the lanes of a register. Each lane rounds exactly as
+// f32_micro_avx512 does for k = 64, where a single step leaves one product
+// per accumulator lane, but the 16-lane tree runs across registers instead
+// of inside one, which saves the horizontal sums that would otherwise cost
+// as much as the products.
+__attribute__((target("avx512f,avx2,fma"))) void f32_tile_k64_avx512(int64_t m, int64_t n, const float* a,
+                                                                     int64_t lda, const float* b, int64_t ldb,
+                                                                     float* c, int64_t ldc) {
+    constexpr int64_t kK = 64, kLanes = 16;
+    const int64_t groups = (n + kLanes - 1) / kLanes;
+    thread_local std::vector<float> bt;
+    bt.assign(static_cast<size_t>(groups * kK * kLanes), 0.0f);
+    for (int64_t j = 0; j < n; ++j)
+        for (int64_t e = 0; e < kK; ++e) bt[static_cast<size_t>(((j / kLanes) * kK + e) * kLanes + j % kLanes)] = b[j * ldb + e];
+    for (int64_t g = 0; g < groups; ++g) {
+        const float* bg = bt.data() + g * kK * kLanes;
+        const auto mask = static_cast<__mmask16>((1u << std::min(kLanes, n - g * kLanes)) - 1u);
+        for (int64_t i = 0; i < m; ++i) {
+            const float* ai = a + i * lda;
+            __m512 t8[8], t4[4];
+            for (int l = 0; l < 8; ++l) t8[l] = _mm512_add_ps(folded_products(ai, bg, l + 8), folded_products(ai, bg, l));
+            for (int l = 0; l < 4; ++l) t4[l] = _mm512_add_ps(t8[4 + l], t8[l]);
+            const __m512 sum = _mm512_add_ps(_mm512_add_ps(t4[0], t4[2]), _mm512_add_ps(t4[1], t4[3]));
+            _mm512_mask_storeu_ps(c + i * ldc + g * kLanes, mask, sum);
+        }
+    }
+}
 #endif
 
 void f32_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
               float* c, int64_t ldc, Operands operands) {
     const bool double_tail = operands == Operands::F16;
 #if MVW_X86
+    // The transposed copy of b pays off only over several rows of a.
+    if (g_avx512 && k == 64 && m >= 8) return f32_tile_k64_avx512(m, n, a, lda, b, ldb, c, ldc);
     if (g_avx512) return f32_tile_avx512(m, n, k, a, lda, b, ldb, c, ldc, double_tail);
     if (g_simd) return f32_tile_avx2(m, n, k, a, lda, b, ldb, c, ldc, double_tail);
 #endif

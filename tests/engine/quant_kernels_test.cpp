@@ -50,7 +50,7 @@ TEST(QuantKernels, FloatProductsAddInTheReferenceOrder) {
     struct Shape {
         int64_t m, n, k;
     };
-    for (const Shape& sh : {Shape{1, 7, 64}, Shape{2, 3, 64}, Shape{5, 9, 240}, Shape{3, 64, 1500}, Shape{50, 70, 192},
+    for (const Shape& sh : {Shape{1, 7, 64}, Shape{2, 3, 64}, Shape{50, 70, 64}, Shape{5, 9, 240}, Shape{3, 64, 1500}, Shape{50, 70, 192},
                             Shape{4, 5, 40}}) {
         for (const auto operands : {mvw::Operands::F32, mvw::Operands::F16}) {
             SCOPED_TRACE(std::to_string(sh.m) + "x" + std::to_string(sh.n) + "x" + std::to_string(sh.k));
