@@ -217,6 +217,9 @@ bool simd_kernels_active() { return g_simd; }
 namespace {
 
 constexpr int64_t kF32BlockM = 48;
+// 64-long products copy their block of b transposed (f32_tile_k64_avx512);
+// taller blocks of a reuse each copy longer.
+constexpr int64_t kF32BlockM64 = 192;
 constexpr int64_t kF32BlockN = 64;
 
 // Adds x[i] * y[i] for i in [from, n) to `sum` one at a time.
@@ -377,8 +380,9 @@ __attribute__((target("avx512f,avx2,fma"))) void f32_tile_k64_avx512(int64_t m, 
                                                                      float* c, int64_t ldc) {
     constexpr int64_t kK = 64, kLanes = 16;
     const int64_t groups = (n + kLanes - 1) / kLanes;
+    // Lanes past n in the last group compute on stale values and are never stored.
     thread_local std::vector<float> bt;
-    bt.assign(static_cast<size_t>(groups * kK * kLanes), 0.0f);
+    bt.resize(static_cast<size_t>(groups * kK * kLanes));
     for (int64_t j = 0; j < n; ++j)
         for (int64_t e = 0; e < kK; ++e) bt[static_cast<size_t>(((j / kLanes) * kK + e) * kLanes + j % kLanes)] = b[j * ldb + e];
     for (int64_t g = 0; g < groups; ++g) {
@@ -423,7 +427,8 @@ void for_each_block(int64_t m, int64_t n, int64_t bm, int64_t bn, ThreadPool& po
 
 void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
                  float* c, int64_t ldc, ThreadPool& pool, Operands operands) {
-    for_each_block(m, n, kF32BlockM, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
+    const int64_t bm = k == 64 ? kF32BlockM64 : kF32BlockM;
+    for_each_block(m, n, bm, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
         f32_tile(m1 - m0, n1 - n0, k, a + m0 * lda, lda, b + n0 * ldb, ldb, c + m0 * ldc + n0, ldc, operands);
     });
 }
