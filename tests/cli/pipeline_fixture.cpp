@@ -16,7 +16,7 @@ QString cacheDir() {
 }
 
 QString whisperFixture(const QString &relative) {
-  return QStringLiteral(VEXILA_SHARED_DIR "/fixtures/whisper/") + relative;
+  return QStringLiteral(VEXILA_FIXTURES_DIR "/") + relative;
 }
 
 }  // namespace
