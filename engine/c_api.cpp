@@ -1,13 +1,14 @@
 // The C entry points of libMorvelinWhisper.
+#include "c_api.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string>
-#include <algorithm>
 #include <memory>
+#include <string>
 
-#include "c_api.h"
 #include "model_file.h"
 #include "morvelin_whisper.h"
 #include "thread_pool.h"
@@ -59,9 +60,9 @@ std::string transcribe_to_json(const std::string& model_path, const float* sampl
 
 }  // namespace mvw
 
-extern "C" char* mv_transcribe(const char* model_path, const float* samples, int32_t n_samples,
-                               const char* language, int32_t n_threads, int32_t max_segment_chars,
-                               const char* vad_model_path, int32_t* progress, int32_t* cancel, int32_t translate) {
+extern "C" char* mv_transcribe(const char* model_path, const float* samples, int32_t n_samples, const char* language,
+                               int32_t n_threads, int32_t max_segment_chars, const char* vad_model_path,
+                               int32_t* progress, int32_t* cancel, int32_t translate) {
     try {
         if (!model_path) return to_c_string(mvw::dump_json(mvw::error_json("cannot load model: no path given")));
         if (n_samples < 0 || (n_samples > 0 && !samples))

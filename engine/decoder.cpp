@@ -15,9 +15,7 @@ namespace mvw {
 namespace {
 
 // Queries and keys are each scaled by d_head^-1/4, so their product carries 1/sqrt(d_head).
-float qk_scale(const Model& m) {
-    return std::pow(static_cast<float>(m.hp.n_text_state / m.hp.n_text_head), -0.25f);
-}
+float qk_scale(const Model& m) { return std::pow(static_cast<float>(m.hp.n_text_state / m.hp.n_text_head), -0.25f); }
 
 // out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for every head; keys
 // beyond n_keys(i) are masked. q is [n][s], k is [n_kv][s], vt is [s][ldv].
@@ -73,8 +71,8 @@ DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
     }
 }
 
-std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, const CrossCache& cross,
-                                         ThreadPool& pool, int n_logits) {
+std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, const CrossCache& cross, ThreadPool& pool,
+                                         int n_logits) {
     const auto& hp = model_.hp;
     const int64_t s = hp.n_text_state, n = static_cast<int64_t>(tokens.size()), ctx = hp.n_text_ctx;
     if (n == 0 || n_past_ + n > ctx) throw std::runtime_error("decoder context exceeded");
@@ -107,8 +105,9 @@ std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, con
         // The reference engine attends over a cache view of 256 cells (or the whole
         // cache beyond that); the masked cells add exact zeros but fix the summation order.
         const int64_t n_view = n_kv <= 256 ? std::min<int64_t>(256, ctx) : ctx;
-        attend(q.data(), n, k_[l].get(), vt_[l].get(), ctx, n_view, s, hp.n_text_head,
-               [&](int64_t i) { return n_past_ + i + 1; }, att.data(), pool);
+        attend(
+            q.data(), n, k_[l].get(), vt_[l].get(), ctx, n_view, s, hp.n_text_head,
+            [&](int64_t i) { return n_past_ + i + 1; }, att.data(), pool);
         matmul(blk.attn.out.w, att.data(), n, delta.data(), blk.attn.out.b.data(), pool);
         for (size_t i = 0; i < x.size(); ++i) x[i] += delta[i];
 
@@ -116,8 +115,9 @@ std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, con
         layer_norm(x.data(), n, s, blk.cross_ln.w, blk.cross_ln.b, cur.data());
         matmul(blk.cross.q.w, cur.data(), n, q.data(), blk.cross.q.b.data(), pool);
         for (float& v : q) v *= scale;
-        attend(q.data(), n, cross.k[l].data(), cross.vt[l].data(), cross.n_ctx, cross.n_ctx, s, hp.n_text_head,
-               [&](int64_t) { return cross.n_ctx; }, att.data(), pool);
+        attend(
+            q.data(), n, cross.k[l].data(), cross.vt[l].data(), cross.n_ctx, cross.n_ctx, s, hp.n_text_head,
+            [&](int64_t) { return cross.n_ctx; }, att.data(), pool);
         matmul(blk.cross.out.w, att.data(), n, delta.data(), blk.cross.out.b.data(), pool);
         for (size_t i = 0; i < x.size(); ++i) x[i] += delta[i];
 

@@ -22,10 +22,10 @@ namespace mvw {
 
 namespace {
 
-constexpr int kMinFrames = 10;            // 100 ms: less than this is not transcribed
-constexpr int kShortTailFrames = 500;     // under 5 s left: history is dropped
+constexpr int kMinFrames = 10;         // 100 ms: less than this is not transcribed
+constexpr int kShortTailFrames = 500;  // under 5 s left: history is dropped
 constexpr int kMaxHistory = 223;
-constexpr float kMaxInitialTs = 1.0f;     // seconds
+constexpr float kMaxInitialTs = 1.0f;  // seconds
 constexpr float kLogprobThreshold = -1.0f;
 constexpr float kNoSpeechThreshold = 0.6f;
 constexpr double kEntropyThreshold = 2.4;
@@ -63,8 +63,8 @@ Distribution process_logits(const Tokenizer& tok, const float* raw, const StepSt
         logits[tok.eot()] = -INFINITY;
         logits[220] = -INFINITY;  // a lone space
     }
-    for (int32_t id : {tok.no_timestamps(), tok.sot(), tok.nosp(), tok.solm(), tok.translate(), tok.transcribe(),
-                       tok.prev()})
+    for (int32_t id :
+         {tok.no_timestamps(), tok.sot(), tok.nosp(), tok.solm(), tok.translate(), tok.transcribe(), tok.prev()})
         logits[id] = -INFINITY;
     for (int i = 0; i < tok.n_languages(); ++i) logits[tok.language_token(i)] = -INFINITY;
 
@@ -242,7 +242,13 @@ class Run {
 public:
     Run(const Model& model, ThreadPool& pool, const TranscribeOptions& o, const AudioSource& audio,
         ProgressCell& progress)
-        : model_(model), pool_(pool), o_(o), tok_(model), audio_(audio), energy_(audio), progress_(progress),
+        : model_(model),
+          pool_(pool),
+          o_(o),
+          tok_(model),
+          audio_(audio),
+          energy_(audio),
+          progress_(progress),
           cancel_(o.cancel) {}
 
     Transcript go();
@@ -252,14 +258,12 @@ private:
     // Frames of the window at `seek` that hold audio, at most one window.
     double window_span(int seek) const { return std::min(kWindowFrames, seek_end_ - seek); }
     // Reports that the transcription has reached `frames` into the audio.
-    void reached(double frames) {
-        progress_.set(kPreparePercent + (100.0 - kPreparePercent) * frames / seek_end_);
-    }
+    void reached(double frames) { progress_.set(kPreparePercent + (100.0 - kPreparePercent) * frames / seek_end_); }
     CrossCache encode_at(int seek);
     int detect_language(Transcript& t);
     WindowResult decode_window(const CrossCache& cross, int seek, int lang);
-    void decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature,
-                            int seek, std::vector<StepState>& decoders, float& no_speech_prob);
+    void decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature, int seek,
+                            std::vector<StepState>& decoders, float& no_speech_prob);
     void cut_segments(const WindowResult& w, int seek, Transcript& t);
 
     const Model& model_;
@@ -274,8 +278,7 @@ private:
     int seek_end_ = 0;
     std::vector<int32_t> history_;
     TimingState timing_;
-    std::mt19937 rngs_[kBestOf] = {std::mt19937(0), std::mt19937(1), std::mt19937(2), std::mt19937(3),
-                                   std::mt19937(4)};
+    std::mt19937 rngs_[kBestOf] = {std::mt19937(0), std::mt19937(1), std::mt19937(2), std::mt19937(3), std::mt19937(4)};
 };
 
 CrossCache Run::encode_at(int seek) {
@@ -305,8 +308,8 @@ int Run::detect_language(Transcript& t) {
     return best;
 }
 
-void Run::decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature,
-                             int seek, std::vector<StepState>& decoders, float& no_speech_prob) {
+void Run::decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature, int seek,
+                             std::vector<StepState>& decoders, float& no_speech_prob) {
     const int n_dec = temperature > 0.0f ? kBestOf : 1;
     std::vector<DecoderSequence> seqs;
     std::vector<std::vector<float>> last;
@@ -391,9 +394,8 @@ WindowResult Run::decode_window(const CrossCache& cross, int seek, int lang) {
         // improbable, unless it is probably silence (then it is dropped below).
         const double avg = best >= 0 ? decoders[static_cast<size_t>(best)].avg_logprobs : -INFINITY;
         const bool silence = no_speech_prob > kNoSpeechThreshold && avg < kLogprobThreshold;
-        const bool looping =
-            best >= 0 &&
-            compression_ratio(text_of(decoders[static_cast<size_t>(best)].tokens, tok_)) > kCompressionRatioThreshold;
+        const bool looping = best >= 0 && compression_ratio(text_of(decoders[static_cast<size_t>(best)].tokens, tok_)) >
+                                              kCompressionRatioThreshold;
         const bool rejected = best < 0 || (!silence && (looping || avg < kLogprobThreshold));
         const bool last_try = it + 1 == n_temperatures;
         if (rejected && !last_try) continue;
@@ -526,11 +528,10 @@ Transcript Transcriber::run(const float* samples, int64_t n_samples, const Trans
         return Run(model_, pool_, options, audio, progress).go();
     }
     const SileroVad vad(options.vad_model);
-    const auto probs =
-        vad.speechProbabilities(samples, n_samples, pool_.size(), [&](int64_t done, int64_t total) {
-            if (total > 0) progress.set(kVadPercent * static_cast<double>(done) / static_cast<double>(total));
-            return !cancel.raised();
-        });
+    const auto probs = vad.speechProbabilities(samples, n_samples, pool_.size(), [&](int64_t done, int64_t total) {
+        if (total > 0) progress.set(kVadPercent * static_cast<double>(done) / static_cast<double>(total));
+        return !cancel.raised();
+    });
     if (!probs) throw Cancelled();
     const SpeechAudio speech(samples, n_samples, speechSegments(*probs));
     if (speech.empty()) {

@@ -18,9 +18,9 @@ class ThreadPool;
 struct TranscribeOptions {
     std::string language = "vi";  // a code or name, or "auto"
     bool translate = false;
-    int max_len = 0;              // longest segment in characters, 0 = no limit
+    int max_len = 0;  // longest segment in characters, 0 = no limit
     bool temperature_fallback = true;
-    std::string vad_model;        // Silero VAD file, empty for none
+    std::string vad_model;  // Silero VAD file, empty for none
     // Percent done, 0..100 and never decreasing, written during the run.
     volatile int32_t* progress = nullptr;
     // Set non-zero by another thread to stop the run: it then throws
@@ -50,7 +50,7 @@ struct Word {
 
 struct Transcript {
     std::vector<Segment> segments;
-    std::string language;                      // used or detected; empty if none
+    std::string language;                         // used or detected; empty if none
     std::map<std::string, float> language_probs;  // when detected
 };
 

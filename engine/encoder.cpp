@@ -52,8 +52,7 @@ void self_attention(const Attention& a, int64_t n_head, const float* cur, int64_
         gemm_f32_nt(t, t, dh, q.data() + h * dh, s, k.data() + h * dh, s, scores.data(), t, pool, Operands::F32);
         pool.run(t, [&](int64_t r) { softmax_rows(scores.data() + r * t, 1, t, scale); });
         transpose(v.data() + h * dh, t, dh, s, vt.data(), t);
-        gemm_f32_nt(t, dh, t, scores.data(), t, vt.data(), t, merged.data() + h * dh, s, pool,
-                    Operands::F32);
+        gemm_f32_nt(t, dh, t, scores.data(), t, vt.data(), t, merged.data() + h * dh, s, pool, Operands::F32);
     }
     matmul(a.out.w, merged.data(), t, out, a.out.b.data(), pool);
 }
@@ -79,10 +78,11 @@ std::vector<float> encode_window(const Model& model, const std::vector<float>& m
                                  const EncoderProgress& progress) {
     const auto& hp = model.hp;
     const int64_t s = hp.n_audio_state;
-    const std::vector<float> h1 = conv3(model.conv1, hp.n_mels, kWindowFrames, 1,
-                                        [&](int64_t c, int64_t t) { return mel[c * kWindowFrames + t]; }, pool);
-    std::vector<float> x = conv3(model.conv2, s, kWindowFrames, 2,
-                                 [&](int64_t c, int64_t t) { return h1[t * s + c]; }, pool);
+    const std::vector<float> h1 = conv3(
+        model.conv1, hp.n_mels, kWindowFrames, 1, [&](int64_t c, int64_t t) { return mel[c * kWindowFrames + t]; },
+        pool);
+    std::vector<float> x = conv3(
+        model.conv2, s, kWindowFrames, 2, [&](int64_t c, int64_t t) { return h1[t * s + c]; }, pool);
     const int64_t t = hp.n_audio_ctx;
     for (size_t i = 0; i < x.size(); ++i) x[i] += model.encoder_pos[i];
     const int n_blocks = static_cast<int>(model.encoder.size());

@@ -47,8 +47,8 @@ private:
 };
 
 void check_hparams(const Hparams& hp) {
-    const int32_t values[] = {hp.n_vocab, hp.n_audio_ctx, hp.n_audio_state, hp.n_audio_head, hp.n_audio_layer,
-                              hp.n_text_ctx, hp.n_text_state, hp.n_text_head, hp.n_text_layer, hp.n_mels};
+    const int32_t values[] = {hp.n_vocab,    hp.n_audio_ctx,  hp.n_audio_state, hp.n_audio_head, hp.n_audio_layer,
+                              hp.n_text_ctx, hp.n_text_state, hp.n_text_head,   hp.n_text_layer, hp.n_mels};
     for (int32_t v : values)
         if (v <= 0) throw ModelError("hyper-parameter not positive");
     if (hp.n_vocab < 51864 || hp.n_vocab > 51866)
@@ -64,15 +64,22 @@ void check_hparams(const Hparams& hp) {
     const int32_t ftype = hp.ftype(), qv = hp.quant_version();
     if (hp.ftype_raw < 0) throw ModelError("negative ftype");
     switch (ftype) {
-        case 0: case 1: break;
-        case 6: case 7: case 8: case 9:
+        case 0:
+        case 1:
+            break;
+        case 6:
+        case 7:
+        case 8:
+        case 9:
             if (ftype == 8 || ftype == 9 ? (qv < 1 || qv > 2) : qv != 2)
                 throw ModelError("unsupported quantisation version " + std::to_string(qv));
             break;
-        case 2: case 3:
+        case 2:
+        case 3:
             if (qv != 2) throw ModelError("unsupported quantisation version " + std::to_string(qv));
             break;
-        default: throw ModelError("unsupported ftype " + std::to_string(ftype));
+        default:
+            throw ModelError("unsupported ftype " + std::to_string(ftype));
     }
     if (ftype == 6) throw ModelError("unsupported ftype 6");
 }
@@ -80,13 +87,20 @@ void check_hparams(const Hparams& hp) {
 // Storage type of the large matrices for an ftype.
 TensorType matrix_type(int32_t ftype) {
     switch (ftype) {
-        case 0: return TensorType::F32;
-        case 1: return TensorType::F16;
-        case 2: return TensorType::Q4_0;
-        case 3: return TensorType::Q4_1;
-        case 7: return TensorType::Q8_0;
-        case 8: return TensorType::Q5_0;
-        default: return TensorType::Q5_1;
+        case 0:
+            return TensorType::F32;
+        case 1:
+            return TensorType::F16;
+        case 2:
+            return TensorType::Q4_0;
+        case 3:
+            return TensorType::Q4_1;
+        case 7:
+            return TensorType::Q8_0;
+        case 8:
+            return TensorType::Q5_0;
+        default:
+            return TensorType::Q5_1;
     }
 }
 
@@ -180,9 +194,15 @@ std::pair<std::string, Record> read_record(Reader& r, const std::map<std::string
     if (rec.ne != it->second.ne) throw ModelError("tensor '" + name + "' has the wrong shape");
     bool type_ok = false;
     switch (it->second.kind) {
-        case Kind::Vector: type_ok = type == TensorType::F32; break;
-        case Kind::Matrix: type_ok = type == mat_type; break;
-        case Kind::Conv: type_ok = type == TensorType::F16 || type == TensorType::F32; break;
+        case Kind::Vector:
+            type_ok = type == TensorType::F32;
+            break;
+        case Kind::Matrix:
+            type_ok = type == mat_type;
+            break;
+        case Kind::Conv:
+            type_ok = type == TensorType::F16 || type == TensorType::F32;
+            break;
     }
     if (!type_ok) throw ModelError("tensor '" + name + "' has type " + type_name(type));
     if (rec.ne[0] % block_elements(type) != 0) throw ModelError("tensor '" + name + "' not made of whole blocks");
@@ -257,9 +277,9 @@ std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared
     auto model = std::make_unique<Model>();
     model->storage = std::move(owner);
     Hparams& hp = model->hp;
-    for (int32_t* field : {&hp.n_vocab, &hp.n_audio_ctx, &hp.n_audio_state, &hp.n_audio_head, &hp.n_audio_layer,
-                           &hp.n_text_ctx, &hp.n_text_state, &hp.n_text_head, &hp.n_text_layer, &hp.n_mels,
-                           &hp.ftype_raw})
+    for (int32_t* field :
+         {&hp.n_vocab, &hp.n_audio_ctx, &hp.n_audio_state, &hp.n_audio_head, &hp.n_audio_layer, &hp.n_text_ctx,
+          &hp.n_text_state, &hp.n_text_head, &hp.n_text_layer, &hp.n_mels, &hp.ftype_raw})
         *field = r.i32("the hyper-parameters");
     check_hparams(hp);
 

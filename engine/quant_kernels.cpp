@@ -21,8 +21,16 @@ namespace mvw {
 
 bool is_supported_type(int32_t id) {
     switch (id) {
-        case 0: case 1: case 2: case 3: case 6: case 7: case 8: return true;
-        default: return false;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 6:
+        case 7:
+        case 8:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -32,33 +40,45 @@ int block_elements(TensorType t) { return is_quantized(t) ? 32 : 1; }
 
 int block_bytes(TensorType t) {
     switch (t) {
-        case TensorType::F32: return 4;
-        case TensorType::F16: return 2;
-        case TensorType::Q4_0: return 18;
-        case TensorType::Q4_1: return 20;
-        case TensorType::Q5_0: return 22;
-        case TensorType::Q5_1: return 24;
-        case TensorType::Q8_0: return 34;
+        case TensorType::F32:
+            return 4;
+        case TensorType::F16:
+            return 2;
+        case TensorType::Q4_0:
+            return 18;
+        case TensorType::Q4_1:
+            return 20;
+        case TensorType::Q5_0:
+            return 22;
+        case TensorType::Q5_1:
+            return 24;
+        case TensorType::Q8_0:
+            return 34;
     }
     return 0;
 }
 
 const char* type_name(TensorType t) {
     switch (t) {
-        case TensorType::F32: return "f32";
-        case TensorType::F16: return "f16";
-        case TensorType::Q4_0: return "q4_0";
-        case TensorType::Q4_1: return "q4_1";
-        case TensorType::Q5_0: return "q5_0";
-        case TensorType::Q5_1: return "q5_1";
-        case TensorType::Q8_0: return "q8_0";
+        case TensorType::F32:
+            return "f32";
+        case TensorType::F16:
+            return "f16";
+        case TensorType::Q4_0:
+            return "q4_0";
+        case TensorType::Q4_1:
+            return "q4_1";
+        case TensorType::Q5_0:
+            return "q5_0";
+        case TensorType::Q5_1:
+            return "q5_1";
+        case TensorType::Q8_0:
+            return "q8_0";
     }
     return "?";
 }
 
-size_t WeightMatrix::row_bytes() const {
-    return static_cast<size_t>(cols / block_elements(type)) * block_bytes(type);
-}
+size_t WeightMatrix::row_bytes() const { return static_cast<size_t>(cols / block_elements(type)) * block_bytes(type); }
 
 // ---------------------------------------------------------------- half floats
 
@@ -89,7 +109,7 @@ uint16_t f32_to_f16(float f) {
     x &= 0x7fffffff;
     if (x >= 0x7f800000) return sign | (x > 0x7f800000 ? 0x7e00 : 0x7c00);
     if (x >= 0x477ff000) return sign | 0x7c00;  // at or beyond the rounding edge of 65504
-    if (x < 0x38800000) {                         // becomes a subnormal half (or zero)
+    if (x < 0x38800000) {                       // becomes a subnormal half (or zero)
         if (x < 0x33000000) return sign;
         const uint32_t mant = (x & 0x7fffff) | 0x800000;
         const int shift = 126 - static_cast<int>(x >> 23);
@@ -111,21 +131,27 @@ namespace {
 // codes live, and what a code's offset is (codes are unsigned; the symmetric
 // types subtract the offset).
 struct BlockLayout {
-    int min_at = -1;   // byte offset of the f16 minimum, -1 if none
-    int qh_at = -1;    // byte offset of the 32 fifth bits, -1 if none
-    int qs_at = 2;     // byte offset of the codes
-    int offset = 0;    // subtracted from every code
+    int min_at = -1;  // byte offset of the f16 minimum, -1 if none
+    int qh_at = -1;   // byte offset of the 32 fifth bits, -1 if none
+    int qs_at = 2;    // byte offset of the codes
+    int offset = 0;   // subtracted from every code
     bool nibbles = true;
 };
 
 constexpr BlockLayout layout_of(TensorType t) {
     switch (t) {
-        case TensorType::Q4_0: return {-1, -1, 2, 8, true};
-        case TensorType::Q4_1: return {2, -1, 4, 0, true};
-        case TensorType::Q5_0: return {-1, 2, 6, 16, true};
-        case TensorType::Q5_1: return {2, 4, 8, 0, true};
-        case TensorType::Q8_0: return {-1, -1, 2, 0, false};
-        default: return {};
+        case TensorType::Q4_0:
+            return {-1, -1, 2, 8, true};
+        case TensorType::Q4_1:
+            return {2, -1, 4, 0, true};
+        case TensorType::Q5_0:
+            return {-1, 2, 6, 16, true};
+        case TensorType::Q5_1:
+            return {2, 4, 8, 0, true};
+        case TensorType::Q8_0:
+            return {-1, -1, 2, 0, false};
+        default:
+            return {};
     }
 }
 
@@ -288,9 +314,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline float dot_blocked64_av
     return add_tail(tree_sum16(acc[0], acc[1]), x, y, np, n, double_tail);
 }
 
-__attribute__((target("avx2,fma"))) void f32_tile_avx2(int64_t m, int64_t n, int64_t k, const float* a,
-                                                       int64_t lda, const float* b, int64_t ldb, float* c,
-                                                       int64_t ldc, bool double_tail) {
+__attribute__((target("avx2,fma"))) void f32_tile_avx2(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda,
+                                                       const float* b, int64_t ldb, float* c, int64_t ldc,
+                                                       bool double_tail) {
     for (int64_t i = 0; i < m; ++i)
         for (int64_t j = 0; j < n; ++j) c[i * ldc + j] = dot_blocked64_avx2(a + i * lda, b + j * ldb, k, double_tail);
 }
@@ -305,8 +331,10 @@ __attribute__((target("avx2,fma"))) void f32_tile_avx2(int64_t m, int64_t n, int
 // accumulators in one 512-bit register apiece, so a row of b loaded once
 // serves MR outputs.
 template <int MR, int NR>
-__attribute__((target("avx512f,avx2,fma"), always_inline)) inline void f32_micro_avx512(
-    int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb, float* c, int64_t ldc, bool double_tail) {
+__attribute__((target("avx512f,avx2,fma"), always_inline)) inline void f32_micro_avx512(int64_t k, const float* a,
+                                                                                        int64_t lda, const float* b,
+                                                                                        int64_t ldb, float* c,
+                                                                                        int64_t ldc, bool double_tail) {
     __m512 acc[MR][NR][4];
     for (auto& row : acc)
         for (auto& out : row)
@@ -361,7 +389,7 @@ __attribute__((target("avx512f,avx2,fma"))) void f32_tile_avx512(int64_t m, int6
 // sixteen of a 64-long row of a against the sixteen rows of b held in the
 // lanes of bt (bt[e][lane] = b[lane][e]).
 __attribute__((target("avx512f,avx2,fma"), always_inline)) inline __m512 folded_products(const float* a,
-                                                                                      const float* bt, int l) {
+                                                                                         const float* bt, int l) {
     __m512 p[4];
     for (int q = 0; q < 4; ++q)
         p[q] = _mm512_fmadd_ps(_mm512_set1_ps(a[16 * q + l]), _mm512_loadu_ps(bt + (16 * q + l) * 16),
@@ -375,23 +403,25 @@ __attribute__((target("avx512f,avx2,fma"), always_inline)) inline __m512 folded_
 // per accumulator lane, but the 16-lane tree runs across registers instead
 // of inside one, which saves the horizontal sums that would otherwise cost
 // as much as the products.
-__attribute__((target("avx512f,avx2,fma"))) void f32_tile_k64_avx512(int64_t m, int64_t n, const float* a,
-                                                                     int64_t lda, const float* b, int64_t ldb,
-                                                                     float* c, int64_t ldc) {
+__attribute__((target("avx512f,avx2,fma"))) void f32_tile_k64_avx512(int64_t m, int64_t n, const float* a, int64_t lda,
+                                                                     const float* b, int64_t ldb, float* c,
+                                                                     int64_t ldc) {
     constexpr int64_t kK = 64, kLanes = 16;
     const int64_t groups = (n + kLanes - 1) / kLanes;
     // Lanes past n in the last group compute on stale values and are never stored.
     thread_local std::vector<float> bt;
     bt.resize(static_cast<size_t>(groups * kK * kLanes));
     for (int64_t j = 0; j < n; ++j)
-        for (int64_t e = 0; e < kK; ++e) bt[static_cast<size_t>(((j / kLanes) * kK + e) * kLanes + j % kLanes)] = b[j * ldb + e];
+        for (int64_t e = 0; e < kK; ++e)
+            bt[static_cast<size_t>(((j / kLanes) * kK + e) * kLanes + j % kLanes)] = b[j * ldb + e];
     for (int64_t g = 0; g < groups; ++g) {
         const float* bg = bt.data() + g * kK * kLanes;
         const auto mask = static_cast<__mmask16>((1u << std::min(kLanes, n - g * kLanes)) - 1u);
         for (int64_t i = 0; i < m; ++i) {
             const float* ai = a + i * lda;
             __m512 t8[8], t4[4];
-            for (int l = 0; l < 8; ++l) t8[l] = _mm512_add_ps(folded_products(ai, bg, l + 8), folded_products(ai, bg, l));
+            for (int l = 0; l < 8; ++l)
+                t8[l] = _mm512_add_ps(folded_products(ai, bg, l + 8), folded_products(ai, bg, l));
             for (int l = 0; l < 4; ++l) t4[l] = _mm512_add_ps(t8[4 + l], t8[l]);
             const __m512 sum = _mm512_add_ps(_mm512_add_ps(t4[0], t4[2]), _mm512_add_ps(t4[1], t4[3]));
             _mm512_mask_storeu_ps(c + i * ldc + g * kLanes, mask, sum);
@@ -400,8 +430,8 @@ __attribute__((target("avx512f,avx2,fma"))) void f32_tile_k64_avx512(int64_t m, 
 }
 #endif
 
-void f32_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
-              float* c, int64_t ldc, Operands operands) {
+void f32_tile(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb, float* c,
+              int64_t ldc, Operands operands) {
     const bool double_tail = operands == Operands::F16;
 #if MVW_X86
     // The transposed copy of b pays off only over several rows of a.
@@ -425,8 +455,8 @@ void for_each_block(int64_t m, int64_t n, int64_t bm, int64_t bn, ThreadPool& po
 
 }  // namespace
 
-void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb,
-                 float* c, int64_t ldc, ThreadPool& pool, Operands operands) {
+void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb, float* c,
+                 int64_t ldc, ThreadPool& pool, Operands operands) {
     const int64_t bm = k == 64 ? kF32BlockM64 : kF32BlockM;
     for_each_block(m, n, bm, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
         f32_tile(m1 - m0, n1 - n0, k, a + m0 * lda, lda, b + n0 * ldb, ldb, c + m0 * ldc + n0, ldc, operands);
@@ -585,7 +615,7 @@ __attribute__((target("avx2,fma"))) void pack_rows_avx2(const WeightMatrix& wm, 
 // as they are (kUnsigned); the symmetric types go through |w| and sign(x, w).
 template <int MR, int NR, bool kUnsigned>
 __attribute__((target("avx2,fma"))) void qdot_micro(const QuantActivations& qa, int64_t i0, const PackedWeights& p,
-                                                   int64_t r0, bool has_min, float* y, int64_t ldy) {
+                                                    int64_t r0, bool has_min, float* y, int64_t ldy) {
     const int64_t nb = p.blocks;
     __m256 acc[MR][NR];
     float corr[MR][NR] = {};
@@ -619,8 +649,8 @@ __attribute__((target("avx2,fma"))) void qdot_micro(const QuantActivations& qa, 
 }
 
 template <int MR, bool kUnsigned>
-__attribute__((target("avx2,fma"))) void qdot_rows_avx2(const QuantActivations& qa, int64_t i0,
-                                                       const PackedWeights& p, bool has_min, float* y, int64_t ldy) {
+__attribute__((target("avx2,fma"))) void qdot_rows_avx2(const QuantActivations& qa, int64_t i0, const PackedWeights& p,
+                                                        bool has_min, float* y, int64_t ldy) {
     int64_t r = 0;
     for (; r + 2 <= p.rows; r += 2) qdot_micro<MR, 2, kUnsigned>(qa, i0, p, r, has_min, y, ldy);
     for (; r < p.rows; ++r) qdot_micro<MR, 1, kUnsigned>(qa, i0, p, r, has_min, y, ldy);
@@ -628,8 +658,7 @@ __attribute__((target("avx2,fma"))) void qdot_rows_avx2(const QuantActivations& 
 
 template <bool kUnsigned>
 __attribute__((target("avx2,fma"))) void qdot_tile_avx2(const QuantActivations& qa, int64_t x0, int64_t x1,
-                                                        const PackedWeights& p, bool has_min, float* y,
-                                                        int64_t ldy) {
+                                                        const PackedWeights& p, bool has_min, float* y, int64_t ldy) {
     int64_t i = x0;
     for (; i + 4 <= x1; i += 4) qdot_rows_avx2<4, kUnsigned>(qa, i, p, has_min, y, ldy);
     for (; i < x1; ++i) qdot_rows_avx2<1, kUnsigned>(qa, i, p, has_min, y, ldy);
@@ -678,26 +707,34 @@ template <TensorType kType>
 void qdot_direct_rows(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, int64_t r0, int64_t r1,
                       float* y) {
     switch (n_x) {
-        case 1: return qdot_direct_avx2<kType, 1>(wm, qa, r0, r1, y);
-        case 2: return qdot_direct_avx2<kType, 2>(wm, qa, r0, r1, y);
-        case 3: return qdot_direct_avx2<kType, 3>(wm, qa, r0, r1, y);
-        default: return qdot_direct_avx2<kType, 4>(wm, qa, r0, r1, y);
+        case 1:
+            return qdot_direct_avx2<kType, 1>(wm, qa, r0, r1, y);
+        case 2:
+            return qdot_direct_avx2<kType, 2>(wm, qa, r0, r1, y);
+        case 3:
+            return qdot_direct_avx2<kType, 3>(wm, qa, r0, r1, y);
+        default:
+            return qdot_direct_avx2<kType, 4>(wm, qa, r0, r1, y);
     }
 }
 
 // Up to four activation rows through the direct kernel; false if there are more.
-bool matmul_direct_avx2(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, float* y,
-                        ThreadPool& pool) {
+bool matmul_direct_avx2(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, float* y, ThreadPool& pool) {
     if (n_x > 4) return false;
     constexpr int64_t kRows = 64;
     pool.run((wm.rows + kRows - 1) / kRows, [&](int64_t t) {
         const int64_t r0 = t * kRows, r1 = std::min(wm.rows, r0 + kRows);
         switch (wm.type) {
-            case TensorType::Q4_0: return qdot_direct_rows<TensorType::Q4_0>(wm, qa, n_x, r0, r1, y);
-            case TensorType::Q4_1: return qdot_direct_rows<TensorType::Q4_1>(wm, qa, n_x, r0, r1, y);
-            case TensorType::Q5_0: return qdot_direct_rows<TensorType::Q5_0>(wm, qa, n_x, r0, r1, y);
-            case TensorType::Q5_1: return qdot_direct_rows<TensorType::Q5_1>(wm, qa, n_x, r0, r1, y);
-            default: return qdot_direct_rows<TensorType::Q8_0>(wm, qa, n_x, r0, r1, y);
+            case TensorType::Q4_0:
+                return qdot_direct_rows<TensorType::Q4_0>(wm, qa, n_x, r0, r1, y);
+            case TensorType::Q4_1:
+                return qdot_direct_rows<TensorType::Q4_1>(wm, qa, n_x, r0, r1, y);
+            case TensorType::Q5_0:
+                return qdot_direct_rows<TensorType::Q5_0>(wm, qa, n_x, r0, r1, y);
+            case TensorType::Q5_1:
+                return qdot_direct_rows<TensorType::Q5_1>(wm, qa, n_x, r0, r1, y);
+            default:
+                return qdot_direct_rows<TensorType::Q8_0>(wm, qa, n_x, r0, r1, y);
         }
     });
     return true;
@@ -747,8 +784,8 @@ void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float
 // representable in f32, so the product runs through the f32 kernel.
 void matmul_float(const WeightMatrix& wm, const float* x, int64_t n_x, float* y, ThreadPool& pool) {
     if (wm.type == TensorType::F32 && (reinterpret_cast<uintptr_t>(wm.data) % 4) == 0) {
-        gemm_f32_nt(n_x, wm.rows, wm.cols, x, wm.cols, reinterpret_cast<const float*>(wm.data), wm.cols, y,
-                    wm.rows, pool, Operands::F32);
+        gemm_f32_nt(n_x, wm.rows, wm.cols, x, wm.cols, reinterpret_cast<const float*>(wm.data), wm.cols, y, wm.rows,
+                    pool, Operands::F32);
         return;
     }
     std::vector<float> xr(static_cast<size_t>(n_x * wm.cols));

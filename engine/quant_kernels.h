@@ -51,8 +51,7 @@ struct WeightMatrix {
 
 // y[r][o] = bias[o] + sum_i W[o][i] * x[r][i] for r < n_x, o < W.rows.
 // x is n_x rows of W.cols floats, y is n_x rows of W.rows floats; bias may be null.
-void matmul(const WeightMatrix& w, const float* x, int64_t n_x, float* y, const float* bias,
-            ThreadPool& pool);
+void matmul(const WeightMatrix& w, const float* x, int64_t n_x, float* y, const float* bias, ThreadPool& pool);
 
 // How a float product adds up its terms (see quant_kernels.cpp). F32 and F16
 // name what the operands were before widening to f32: both add in the
@@ -61,8 +60,8 @@ void matmul(const WeightMatrix& w, const float* x, int64_t n_x, float* y, const 
 enum class Operands { F32, F16 };
 
 // C[i][j] = sum_k A[i][k] * B[j][k] in single precision, for i < m, j < n.
-void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b,
-                 int64_t ldb, float* c, int64_t ldc, ThreadPool& pool, Operands operands);
+void gemm_f32_nt(int64_t m, int64_t n, int64_t k, const float* a, int64_t lda, const float* b, int64_t ldb, float* c,
+                 int64_t ldc, ThreadPool& pool, Operands operands);
 
 // The same product on the calling thread alone, for callers that spread
 // independent products over the pool themselves.

@@ -23,9 +23,12 @@ float voice_length(const std::string& text) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         uint32_t cp = c;
         size_t n = 1;
-        if (c >= 0xF0) n = 4, cp = c & 0x07;
-        else if (c >= 0xE0) n = 3, cp = c & 0x0F;
-        else if (c >= 0xC0) n = 2, cp = c & 0x1F;
+        if (c >= 0xF0)
+            n = 4, cp = c & 0x07;
+        else if (c >= 0xE0)
+            n = 3, cp = c & 0x0F;
+        else if (c >= 0xC0)
+            n = 2, cp = c & 0x1F;
         if (n > 1) {
             if (i + n > text.size()) {
                 len += 1.0f;
@@ -34,13 +37,17 @@ float voice_length(const std::string& text) {
             for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         }
         i += n;
-        if (cp == ' ' || cp == 0x3000) len += 0.01f;
-        else if (cp == ',' || cp == 0xFF0C || cp == 0x3001 || cp == 0xFF1B || cp == 0xFF1A) len += 2.0f;
-        else if (cp == '.' || cp == '!' || cp == '?' || cp == 0x3002 || cp == 0xFF0E || cp == 0xFF01 ||
-                 cp == 0xFF1F || cp == 0x2026)
+        if (cp == ' ' || cp == 0x3000)
+            len += 0.01f;
+        else if (cp == ',' || cp == 0xFF0C || cp == 0x3001 || cp == 0xFF1B || cp == 0xFF1A)
+            len += 2.0f;
+        else if (cp == '.' || cp == '!' || cp == '?' || cp == 0x3002 || cp == 0xFF0E || cp == 0xFF01 || cp == 0xFF1F ||
+                 cp == 0x2026)
             len += 3.0f;
-        else if ((cp >= '0' && cp <= '9') || (cp >= 0xFF10 && cp <= 0xFF19)) len += 3.0f;
-        else len += 1.0f;
+        else if ((cp >= '0' && cp <= '9') || (cp >= 0xFF10 && cp <= 0xFF19))
+            len += 3.0f;
+        else
+            len += 1.0f;
     }
     return len;
 }
@@ -133,8 +140,10 @@ void token_times(Segment& seg, TimingState& ts, const Tokenizer& tok, const Sign
             if (energy[k] > thold && j > 0) {
                 while (k > 0 && energy[k] > thold) --k;
                 tokens[j].t0 = sample_to_cs(k) + base;
-                if (tokens[j].t0 < tokens[j - 1].t1) tokens[j].t0 = tokens[j - 1].t1;
-                else s0 = k;
+                if (tokens[j].t0 < tokens[j - 1].t1)
+                    tokens[j].t0 = tokens[j - 1].t1;
+                else
+                    s0 = k;
             } else {
                 while (energy[k] < thold && k < s1) ++k;
                 s0 = k;
@@ -146,8 +155,10 @@ void token_times(Segment& seg, TimingState& ts, const Tokenizer& tok, const Sign
             if (energy[k] > thold) {
                 while (k < n_samples - 1 && energy[k] > thold) ++k;
                 tokens[j].t1 = sample_to_cs(k) + base;
-                if (j < n - 1 && tokens[j].t1 > tokens[j + 1].t0) tokens[j].t1 = tokens[j + 1].t0;
-                else s1 = k;
+                if (j < n - 1 && tokens[j].t1 > tokens[j + 1].t0)
+                    tokens[j].t1 = tokens[j + 1].t0;
+                else
+                    s1 = k;
             } else {
                 while (energy[k] < thold && k > s0) --k;
                 s1 = k;

@@ -15,9 +15,12 @@ size_t incomplete_tail(const std::string& s) {
         const unsigned char c = static_cast<unsigned char>(s[n - back]);
         if ((c & 0xC0) == 0x80) continue;  // continuation byte: keep looking for the lead
         size_t need = 1;
-        if ((c & 0xE0) == 0xC0) need = 2;
-        else if ((c & 0xF0) == 0xE0) need = 3;
-        else if ((c & 0xF8) == 0xF0) need = 4;
+        if ((c & 0xE0) == 0xC0)
+            need = 2;
+        else if ((c & 0xF0) == 0xE0)
+            need = 3;
+        else if ((c & 0xF8) == 0xF0)
+            need = 4;
         return need > back ? back : 0;
     }
     return 0;
@@ -55,8 +58,8 @@ nlohmann::ordered_json transcript_json(const Transcript& t, const Model& model, 
             json tokens = json::array();
             for (const TokenData& td : seg.tokens) {
                 if (!tok.is_text(td.id) && !tok.is_timestamp(td.id)) continue;
-                tokens.push_back({{"id", td.id}, {"text", tok.display(td.id)}, {"p", td.p}, {"t0", ms(td.t0)},
-                                  {"t1", ms(td.t1)}});
+                tokens.push_back(
+                    {{"id", td.id}, {"text", tok.display(td.id)}, {"p", td.p}, {"t0", ms(td.t0)}, {"t1", ms(td.t1)}});
             }
             js["tokens"] = std::move(tokens);
         }
@@ -69,8 +72,7 @@ nlohmann::ordered_json transcript_json(const Transcript& t, const Model& model, 
         if (text.empty()) continue;
         words.push_back({{"s", ms(w.t0)}, {"e", ms(w.t1)}, {"t", std::move(text)}});
     }
-    json out = {{"segments", std::move(segments)}, {"words", std::move(words)}, {"loadMs", load_ms},
-                {"runMs", run_ms}};
+    json out = {{"segments", std::move(segments)}, {"words", std::move(words)}, {"loadMs", load_ms}, {"runMs", run_ms}};
     out["lang"] = t.language.empty() ? json(nullptr) : json(t.language);
     if (full && !t.language_probs.empty()) out["langProbs"] = t.language_probs;
     return out;

@@ -30,9 +30,7 @@ constexpr float kUnderflow = -104.0f;
 constexpr float kOverflow = 88.0f;
 
 // 2^e for -126 <= e <= 127.
-float pow2(int e) {
-    return std::ldexp(1.0f, e);
-}
+float pow2(int e) { return std::ldexp(1.0f, e); }
 
 // p * 2^n rounded once: below 2^-126 the scaling is split so that the first
 // product stays exact and only the second one rounds.

@@ -23,9 +23,12 @@ ThemeMode themeModeNamed(const Json *value) {
 
 QString themeModeName(ThemeMode mode) {
   switch (mode) {
-    case ThemeMode::light: return "light";
-    case ThemeMode::dark: return "dark";
-    case ThemeMode::system: break;
+    case ThemeMode::light:
+      return "light";
+    case ThemeMode::dark:
+      return "dark";
+    case ThemeMode::system:
+      break;
   }
   return "system";
 }

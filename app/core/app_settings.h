@@ -20,8 +20,8 @@ class AppSettings : public QObject {
   QString filePath() const { return _file; }
   ThemeMode themeMode() const { return _themeMode; }
   std::optional<QString> model() const { return _model; }  // file name of the chosen speech model
-  QString language() const { return _language; }          // for new projects: a language code or "auto"
-  bool onboarded() const { return _onboarded; }             // the first-run guide is done or not needed
+  QString language() const { return _language; }           // for new projects: a language code or "auto"
+  bool onboarded() const { return _onboarded; }            // the first-run guide is done or not needed
 
   void setThemeMode(ThemeMode mode);
   void setModel(const std::optional<QString> &model);

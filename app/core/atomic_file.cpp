@@ -20,7 +20,8 @@ namespace {
 
 void writeAndSync(const QString &tempPath, const QByteArray &bytes) {
   QFile file(tempPath);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throwFileError(errno ? errno : EIO, "cannot open", tempPath);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throwFileError(errno ? errno : EIO, "cannot open", tempPath);
   if (file.write(bytes) != bytes.size() || !file.flush()) throwFileError(errno ? errno : EIO, "cannot write", tempPath);
   if (::fsync(file.handle()) != 0) throwFileError(errno, "cannot flush", tempPath);
   file.close();

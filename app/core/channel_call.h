@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/method_channel.h"
+
 #include <QFuture>
 #include <QPromise>
+
 #include <memory>
 #include <type_traits>
-
-#include "core/method_channel.h"
 
 // Sends one call on `channel` and returns a future completed on the main thread with
 // `convert(reply value)`, or failed with ChannelError, NotImplementedError or whatever

@@ -8,11 +8,11 @@ namespace {
 MethodChannel importChannel() { return MethodChannel(ImportChannel::channelName); }
 
 QFuture<std::optional<QString>> callForOptionalString(const char *method) {
-  return callChannel<std::optional<QString>>(
-      importChannel(), method, nullptr, [method](const ChannelValue &value) -> std::optional<QString> {
-        if (value.is_null()) return std::nullopt;
-        return stringValue(value, method);
-      });
+  return callChannel<std::optional<QString>>(importChannel(), method, nullptr,
+                                             [method](const ChannelValue &value) -> std::optional<QString> {
+                                               if (value.is_null()) return std::nullopt;
+                                               return stringValue(value, method);
+                                             });
 }
 
 void dispatchToListener(const ImportChannel::Listener &listener, const MethodCall &call) {

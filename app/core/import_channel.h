@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QString>
+
 #include <functional>
 #include <optional>
 

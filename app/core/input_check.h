@@ -10,12 +10,12 @@
 struct InputIssue {
   QString message;  // shown to the user word for word
   bool blocking = false;
-  bool operator==(const InputIssue&) const = default;
+  bool operator==(const InputIssue &) const = default;
 };
 
 // Issues of the video on a volume with `freeBytes` free: blocking ones first, then warnings,
 // each group in the order of the checks (picture, sound, length, space, HDR).
-QList<InputIssue> checkInput(const VideoInfo& info, qint64 freeBytes);
+QList<InputIssue> checkInput(const VideoInfo &info, qint64 freeBytes);
 
 // M:SS below an hour (minutes may pass 59 only there), H:MM:SS from an hour on.
 QString formatDuration(qint64 ms);

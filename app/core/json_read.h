@@ -2,8 +2,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
@@ -40,6 +40,4 @@ qint64 intValue(const Json &value, const char *what);
 QString stringValue(const Json &value, const char *what);
 
 inline Json toJson(const QString &text) { return text.toStdString(); }
-inline Json toJson(const std::optional<QString> &text) {
-  return text ? Json(text->toStdString()) : Json(nullptr);
-}
+inline Json toJson(const std::optional<QString> &text) { return text ? Json(text->toStdString()) : Json(nullptr); }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -81,9 +82,7 @@ MethodReply MethodReply::error(std::string code, std::optional<std::string> mess
   return MethodReply(Kind::Error, nullptr, ChannelError(std::move(code), std::move(message), std::move(details)));
 }
 
-MethodReply MethodReply::notImplemented() {
-  return MethodReply(Kind::NotImplemented, nullptr, ChannelError(""));
-}
+MethodReply MethodReply::notImplemented() { return MethodReply(Kind::NotImplemented, nullptr, ChannelError("")); }
 
 MethodChannel::MethodChannel(std::string name, Side side) : _name(std::move(name)), _side(side) {}
 
@@ -91,8 +90,7 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const {
   HandlerRegistry::instance().set(_name, _side, std::move(handler));
 }
 
-void MethodChannel::invokeMethod(const std::string &method, ChannelValue arguments,
-                                 ReplyCallback onReply) const {
+void MethodChannel::invokeMethod(const std::string &method, ChannelValue arguments, ReplyCallback onReply) const {
   MethodCall call{method, std::move(arguments)};
   postToMainThread([name = _name, receiver = otherSide(_side), call = std::move(call),
                     sink = replyOnMainThread(std::move(onReply))] {

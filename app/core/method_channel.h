@@ -19,8 +19,7 @@ using ChannelValue = nlohmann::ordered_json;
 // An error reply; on the application side it is thrown as the operation's failure.
 class ChannelError : public std::runtime_error {
  public:
-  ChannelError(std::string code, std::optional<std::string> message = std::nullopt,
-               ChannelValue details = nullptr);
+  ChannelError(std::string code, std::optional<std::string> message = std::nullopt, ChannelValue details = nullptr);
 
   const std::string &code() const { return _code; }
   const std::optional<std::string> &message() const { return _message; }

@@ -1,5 +1,4 @@
 #include "core/project.h"
-#include "subtitles/timeline.h"
 
 #include "core/atomic_file.h"
 #include "speech/cuts.h"
@@ -32,8 +31,8 @@ Timeline Project::timeline() const {
   if (style.bar != BarPos::none) {
     bar = [cuts = cuts, durationMs = durationMs](qint64 ms) {
       const qint64 length = std::max<qint64>(durationMs - cutTotalMs(cuts), 1);
-      return static_cast<int>(std::clamp<qint64>(mapTime(ms, cuts) * Timeline::kBarSteps / length, 0,
-                                                 Timeline::kBarSteps));
+      return static_cast<int>(
+          std::clamp<qint64>(mapTime(ms, cuts) * Timeline::kBarSteps / length, 0, Timeline::kBarSteps));
     };
   }
   return Timeline(segments, words, style.karaoke, style.animation != CueAnimation::none, hookEnd, durationMs,
@@ -88,7 +87,8 @@ QMap<QString, QString> readPinyinFixes(const Json &object) {
   const auto it = object.find("pyFix");
   if (it == object.end() || it->is_null()) return fixes;
   requireObject(*it, "pyFix");
-  for (const auto &[text, pinyin] : it->items()) fixes.insert(QString::fromStdString(text), stringValue(pinyin, "pyFix"));
+  for (const auto &[text, pinyin] : it->items())
+    fixes.insert(QString::fromStdString(text), stringValue(pinyin, "pyFix"));
   return fixes;
 }
 
@@ -134,7 +134,8 @@ Json Project::toJson() const {
   }
   if (!pinyinFixes.isEmpty()) {
     Json fixes = Json::object();
-    for (auto it = pinyinFixes.cbegin(); it != pinyinFixes.cend(); ++it) fixes[it.key().toStdString()] = it.value().toStdString();
+    for (auto it = pinyinFixes.cbegin(); it != pinyinFixes.cend(); ++it)
+      fixes[it.key().toStdString()] = it.value().toStdString();
     json["pyFix"] = std::move(fixes);
   }
   json["segments"] = jsonArray(segments, [](const Segment &cue) { return cue.toCueJson(); });

@@ -29,28 +29,28 @@ class Project {
  public:
   Project(QString id, QString dir, Timestamp createdAt, QString language);
 
-  QString id;          // the name of the project's folder
-  QString dir;         // the project's folder (not stored in the file)
+  QString id;   // the name of the project's folder
+  QString dir;  // the project's folder (not stored in the file)
   Timestamp createdAt;
-  QString language;    // recognition language: a language code or "auto"
+  QString language;                  // recognition language: a language code or "auto"
   std::optional<QString> youtubeId;  // a project made from a link has no source video file
-  int width = 0;       // display size of the source video, after its rotation
+  int width = 0;                     // display size of the source video, after its rotation
   int height = 0;
   qint64 durationMs = 0;
-  Segments segments;   // the cues, in time order
-  Segments words;      // the recognised words with their times, in time order
+  Segments segments;                  // the cues, in time order
+  Segments words;                     // the recognised words with their times, in time order
   std::optional<QString> model;       // file name of the speech model that made the cues
   std::optional<QString> exportPath;  // the last exported MP4
   SubtitleStyle style = kDefaultStyle;
-  std::optional<QString> hook;        // a title shown over the start of the video
+  std::optional<QString> hook;  // a title shown over the start of the video
   qint64 hookMs = 3000;
   std::optional<QString> detectedLanguage;
   std::optional<QString> translationEngine;
-  std::optional<QString> name;        // the user's name for the project
+  std::optional<QString> name;  // the user's name for the project
   QList<Cut> cuts;
-  QString frame = "source";           // output frame key
+  QString frame = "source";  // output frame key
   FrameFill fill = FrameFill::blur;
-  QMap<QString, QString> pinyinFixes; // user corrections of the pinyin line, by exact cue text
+  QMap<QString, QString> pinyinFixes;  // user corrections of the pinyin line, by exact cue text
 
   // The trimmed name; else the first cue's text; else "Video mới".
   QString title() const;

@@ -143,8 +143,8 @@ void ProjectJobs::_step(int index) {
 void ProjectJobs::_showPercent(int percent) {
   _percent = percent;
   if (percent >= 0) {
-    BackgroundWork::update("project:" + _project->id, _stepLabel.value_or(QString()) + " · " +
-                                                        QString::number(percent) + "%");
+    BackgroundWork::update("project:" + _project->id,
+                           _stepLabel.value_or(QString()) + " · " + QString::number(percent) + "%");
   }
   emit changed();
 }
@@ -199,8 +199,7 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
     BackgroundWork::end(std::nullopt, std::nullopt);
     error.reset();
   } else {
-    BackgroundWork::end(error.value_or(_project->title()),
-                        error ? "Chưa xong: " + _project->title() : done);
+    BackgroundWork::end(error.value_or(_project->title()), error ? "Chưa xong: " + _project->title() : done);
   }
   _error = error;
   _stepLabel.reset();
@@ -229,8 +228,7 @@ AsyncTask ProjectJobs::_extractAudio(std::vector<float> &samples, qint64 &elapse
   samples = co_await read;
 }
 
-QFuture<TranscribeResult> ProjectJobs::_recognise(const ModelInfo &model, std::vector<float> samples,
-                                                  bool translate) {
+QFuture<TranscribeResult> ProjectJobs::_recognise(const ModelInfo &model, std::vector<float> samples, bool translate) {
   const ModelInfo &vad = _models.catalogue().voiceActivity;
   _job = std::make_shared<TranscribeJob>(kLongestSegmentChars, _models.path(model), std::move(samples),
                                          transcribeThreadCount(), _models.has(vad) ? _models.path(vad) : QString(),
@@ -239,8 +237,9 @@ QFuture<TranscribeResult> ProjectJobs::_recognise(const ModelInfo &model, std::v
 }
 
 QFuture<void> ProjectJobs::transcribe() {
-  return _start({"Đọc video", "Tách âm thanh", "Nhận diện giọng nói"}, [this] { return _transcribeWork(); },
-                languageName(_project->language));
+  return _start(
+      {"Đọc video", "Tách âm thanh", "Nhận diện giọng nói"}, [this] { return _transcribeWork(); },
+      languageName(_project->language));
 }
 
 AsyncTask ProjectJobs::_transcribeWork() {
@@ -285,8 +284,8 @@ AsyncTask ProjectJobs::_transcribeWork() {
                     languageName(project.language) + ", hãy đổi ngôn ngữ khi tạo dự án.");
   }
   const double rtf = project.durationMs > 0 ? static_cast<double>(result.runMs) / project.durationMs : 0.0;
-  _stats = "Tách audio " + shortestSeconds(extractMs) + "s · nhận diện " + shortestSeconds(result.runMs) +
-           "s (RTF " + QString::number(rtf, 'f', 2) + ") · " + model->label;
+  _stats = "Tách audio " + shortestSeconds(extractMs) + "s · nhận diện " + shortestSeconds(result.runMs) + "s (RTF " +
+           QString::number(rtf, 'f', 2) + ") · " + model->label;
 }
 
 QFuture<void> ProjectJobs::retranscribe(const QString &language) {
@@ -344,8 +343,9 @@ QFuture<void> ProjectJobs::translate() {
                " không dịch được. Hãy tải model Chuẩn, Nhẹ hoặc Large-v3 trong Cài đặt.");
     return QtFuture::makeReadyFuture();
   }
-  return _start({"Tách âm thanh", "Dịch sang tiếng Anh"},
-                [this, file = model->file] { return _translateAudioWork(file); }, "Model " + model->label);
+  return _start(
+      {"Tách âm thanh", "Dịch sang tiếng Anh"}, [this, file = model->file] { return _translateAudioWork(file); },
+      "Model " + model->label);
 }
 
 AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
@@ -378,8 +378,9 @@ AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
 
 QFuture<void> ProjectJobs::exportMp4(const ExportOption &option) {
   if (running()) return QtFuture::makeReadyFuture();
-  QFuture<void> job = _start({"Vẽ phụ đề", "Xuất video"}, [this, option] { return _exportMp4Work(option); },
-                                   option.label.section(' ', 0, 0), QStringLiteral("Video đã xuất xong"));
+  QFuture<void> job = _start(
+      {"Vẽ phụ đề", "Xuất video"}, [this, option] { return _exportMp4Work(option); }, option.label.section(' ', 0, 0),
+      QStringLiteral("Video đã xuất xong"));
   return job.then(this, [this] {
     QDir(_file(kCuesFolder)).removeRecursively();
     QFile::remove(_file(kExportTmpFile));
@@ -388,8 +389,8 @@ QFuture<void> ProjectJobs::exportMp4(const ExportOption &option) {
 
 AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
   Project &project = *_project;
-  const AsyncTask space = _ensureSpace(option.estimateBytes(project.durationMs - cutTotalMs(project.cuts)),
-                                       QStringLiteral("xuất video"));
+  const AsyncTask space =
+      _ensureSpace(option.estimateBytes(project.durationMs - cutTotalMs(project.cuts)), QStringLiteral("xuất video"));
   co_await space;
   QDir(_file(kCuesFolder)).removeRecursively();
 
@@ -405,11 +406,10 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
     const qint64 start = mapTime(interval.startMs, project.cuts);
     const qint64 end = mapTime(interval.endMs, project.cuts);
     if (start >= end) continue;
-    frames.push_back({start, end,
-                      [state = interval.state, segments = project.segments, style = project.style,
-                       hook = project.hook, pinyinOf](QPainter &painter, QSizeF size) {
-                        paintFrame(painter, size, state, segments, style, hook, pinyinOf);
-                      }});
+    frames.push_back(
+        {start, end,
+         [state = interval.state, segments = project.segments, style = project.style, hook = project.hook, pinyinOf](
+             QPainter &painter, QSizeF size) { paintFrame(painter, size, state, segments, style, hook, pinyinOf); }});
   }
   const QFuture<std::vector<CueImage>> rendered =
       renderCuePngsAsync(_file(kCuesFolder), std::move(frames), option.width, option.height,
@@ -423,12 +423,12 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
   std::optional<std::vector<KeepRange>> keep;
   if (!project.cuts.isEmpty()) {
     keep.emplace();
-    for (const KeptRange &range : keptRanges(project.cuts, project.durationMs)) keep->push_back({range.start, range.end});
+    for (const KeptRange &range : keptRanges(project.cuts, project.durationMs))
+      keep->push_back({range.start, range.end});
   }
   std::optional<BurnInFrame> frame;
   if (project.reframed()) frame = BurnInFrame{fillName(project.fill), option.width, option.height};
-  const std::optional<int64_t> shortSide =
-      option.shortSide ? std::optional<int64_t>(*option.shortSide) : std::nullopt;
+  const std::optional<int64_t> shortSide = option.shortSide ? std::optional<int64_t>(*option.shortSide) : std::nullopt;
   const QFuture<ChannelValue> burnt =
       VideoEngine::burnIn(_file(kSourceFile), _file(kExportTmpFile), cues, shortSide, keep, frame);
   const ChannelValue reply = co_await burnt;

@@ -12,7 +12,6 @@
 #include <QTimer>
 
 #include <atomic>
-
 #include <functional>
 #include <memory>
 #include <optional>

@@ -66,9 +66,8 @@ Timestamp parseIsoDateTime(const QString &text) {
   if (!date.isValid() || !time.isValid()) formatError(text);
 
   const QString zone = match.captured(8);
-  const QDateTime wholeSeconds = zone.isEmpty()
-                                     ? QDateTime(date, time, Qt::LocalTime)
-                                     : QDateTime(date, time, QTimeZone(zoneOffsetSeconds(zone)));
+  const QDateTime wholeSeconds =
+      zone.isEmpty() ? QDateTime(date, time, Qt::LocalTime) : QDateTime(date, time, QTimeZone(zoneOffsetSeconds(zone)));
   if (!wholeSeconds.isValid()) formatError(text);
   const qint64 micros = wholeSeconds.toMSecsSinceEpoch() * kMicrosPerMs + fractionMicros(match.captured(7));
   return Timestamp(std::chrono::microseconds(micros));

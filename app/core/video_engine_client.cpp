@@ -88,9 +88,7 @@ QFuture<DeviceInfo> VideoEngine::device() {
   });
 }
 
-QFuture<void> VideoEngine::keepScreenOn(bool on) {
-  return call<void>("keepScreenOn", {{"on", on}}, ignoreReply);
-}
+QFuture<void> VideoEngine::keepScreenOn(bool on) { return call<void>("keepScreenOn", {{"on", on}}, ignoreReply); }
 
 QFuture<int64_t> VideoEngine::progress() {
   return call<int64_t>("progress", nullptr, [](const ChannelValue &value) -> int64_t {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/method_channel.h"
+#include "core/video_info.h"
+
 #include <QFuture>
 #include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include "core/method_channel.h"
-#include "core/video_info.h"
 
 // The application's side of the native media engine on the channel "morvelin/video".
 //

@@ -1,8 +1,8 @@
 #include "core/video_info.h"
 
-#include <cmath>
-
 #include "core/json_read.h"
+
+#include <cmath>
 
 namespace {
 

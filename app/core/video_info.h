@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "core/method_channel.h"
+
 #include <QString>
 
-#include "core/method_channel.h"
+#include <cstdint>
 
 // The facts of a video that the input check reads, built from the engine's "inspect" reply.
 struct VideoInfo {

@@ -14,25 +14,25 @@ constexpr qint64 kRetimeCeilingMs = 2147483648LL;
 // Clamp that never asserts: when the bounds cross, the lower one wins.
 qint64 limit(qint64 value, qint64 lo, qint64 hi) { return std::max(lo, std::min(value, hi)); }
 
-bool validIndex(const Segments& cues, qsizetype i) { return i >= 0 && i < cues.size(); }
+bool validIndex(const Segments &cues, qsizetype i) { return i >= 0 && i < cues.size(); }
 
 // The list with cue i replaced; the given list itself when the cue is unchanged.
-Segments withCue(const Segments& cues, qsizetype i, const Segment& cue) {
+Segments withCue(const Segments &cues, qsizetype i, const Segment &cue) {
   if (cues[i] == cue) return cues;
   Segments out = cues;
   out[i] = cue;
   return out;
 }
 
-const QRegularExpression& unitPattern() {
-  static const QRegularExpression re(QStringLiteral(
-      u"[\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}]"
-      u"|[^\\s\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}]+"),
+const QRegularExpression &unitPattern() {
+  static const QRegularExpression re(
+      QStringLiteral(u"[\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}]"
+                     u"|[^\\s\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}]+"),
       QRegularExpression::UseUnicodePropertiesOption);
   return re;
 }
 
-bool hasLetterOrDigit(const QString& text) {
+bool hasLetterOrDigit(const QString &text) {
   for (qsizetype i = 0; i < text.size(); i += codePointWidth(text, i)) {
     if (QChar::isLetterOrNumber(codePointAt(text, i))) return true;
   }
@@ -40,16 +40,14 @@ bool hasLetterOrDigit(const QString& text) {
 }
 
 // The find text as a whole word: not preceded or followed by a letter or digit.
-QRegularExpression wholeWord(const QString& find) {
-  return QRegularExpression(
-      QStringLiteral(u"(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(find.trimmed()) +
-          QStringLiteral(u"(?![\\p{L}\\p{N}])"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+QRegularExpression wholeWord(const QString &find) {
+  return QRegularExpression(QStringLiteral(u"(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(find.trimmed()) +
+                                QStringLiteral(u"(?![\\p{L}\\p{N}])"),
+                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 }
 
 // Replaces every match in one text, counting the replacements.
-QString replaceIn(const QString& text, const QRegularExpression& pattern,
-                  const QString& replacement, int& count) {
+QString replaceIn(const QString &text, const QRegularExpression &pattern, const QString &replacement, int &count) {
   auto it = pattern.globalMatch(text);
   if (!it.hasNext()) return text;
   const QString capitalized = capitalizeFirst(replacement);
@@ -68,7 +66,7 @@ QString replaceIn(const QString& text, const QRegularExpression& pattern,
 
 }  // namespace
 
-QList<Unit> splitUnits(const QString& text) {
+QList<Unit> splitUnits(const QString &text) {
   QList<Unit> units;
   for (auto it = unitPattern().globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch match = it.next();
@@ -82,7 +80,7 @@ QList<Unit> splitUnits(const QString& text) {
   return units;
 }
 
-Segments splitAtUnit(const Segments& cues, qsizetype i, qsizetype u, const Segments& words) {
+Segments splitAtUnit(const Segments &cues, qsizetype i, qsizetype u, const Segments &words) {
   if (!validIndex(cues, i)) return cues;
   const QList<Unit> units = splitUnits(cues[i].text);
   if (u < 1 || u >= units.size()) return cues;
@@ -97,9 +95,9 @@ Segments splitAtUnit(const Segments& cues, qsizetype i, qsizetype u, const Segme
   return splitAt(cues, i, offset, time);
 }
 
-Segments splitAt(const Segments& cues, qsizetype i, qsizetype offset, std::optional<qint64> timeMs) {
+Segments splitAt(const Segments &cues, qsizetype i, qsizetype offset, std::optional<qint64> timeMs) {
   if (!validIndex(cues, i)) return cues;
-  const Segment& cue = cues[i];
+  const Segment &cue = cues[i];
   offset = limit(offset, 0, cue.text.size());
   const QString left = cue.text.left(offset).trimmed();
   const QString right = cue.text.mid(offset).trimmed();
@@ -127,18 +125,18 @@ Segments splitAt(const Segments& cues, qsizetype i, qsizetype offset, std::optio
   return out;
 }
 
-Segments mergeWithNext(const Segments& cues, qsizetype i) {
+Segments mergeWithNext(const Segments &cues, qsizetype i) {
   if (i < 0 || i + 1 >= cues.size()) return cues;
-  const Segment& a = cues[i];
-  const Segment& b = cues[i + 1];
+  const Segment &a = cues[i];
+  const Segment &b = cues[i + 1];
   Segment merged = a;
   merged.endMs = b.endMs;
   merged.text = a.text + u' ' + b.text;
-  for (const QString& keyword : b.keywords) {
+  for (const QString &keyword : b.keywords) {
     if (!merged.keywords.contains(keyword)) merged.keywords.append(keyword);
   }
   QStringList translations;
-  for (const auto& t : {a.translation, b.translation}) {
+  for (const auto &t : {a.translation, b.translation}) {
     if (t && !t->isEmpty()) translations.append(*t);
   }
   const QString translation = translations.join(u' ');
@@ -150,14 +148,14 @@ Segments mergeWithNext(const Segments& cues, qsizetype i) {
   return out;
 }
 
-Segments removeAt(const Segments& cues, qsizetype i) {
+Segments removeAt(const Segments &cues, qsizetype i) {
   if (!validIndex(cues, i)) return cues;
   Segments out = cues;
   out.removeAt(i);
   return out;
 }
 
-Segments setText(const Segments& cues, qsizetype i, const QString& text) {
+Segments setText(const Segments &cues, qsizetype i, const QString &text) {
   if (!validIndex(cues, i)) return cues;
   Segment cue = cues[i];
   cue.text = text.trimmed();
@@ -165,7 +163,7 @@ Segments setText(const Segments& cues, qsizetype i, const QString& text) {
   return withCue(cues, i, cue);
 }
 
-Segments setTimes(const Segments& cues, qsizetype i, qint64 startMs, qint64 endMs, qint64 durationMs) {
+Segments setTimes(const Segments &cues, qsizetype i, qint64 startMs, qint64 endMs, qint64 durationMs) {
   if (!validIndex(cues, i)) return cues;
   const qint64 lo = i > 0 ? cues[i - 1].endMs : 0;
   const qint64 hi = i + 1 < cues.size() ? cues[i + 1].startMs : durationMs;
@@ -181,7 +179,7 @@ Segments setTimes(const Segments& cues, qsizetype i, qint64 startMs, qint64 endM
   return withCue(cues, i, cue);
 }
 
-Segments toggleKeyword(const Segments& cues, qsizetype i, const QString& word) {
+Segments toggleKeyword(const Segments &cues, qsizetype i, const QString &word) {
   const QString keyword = normWord(word);
   if (keyword.isEmpty() || !validIndex(cues, i)) return cues;
   Segment cue = cues[i];
@@ -193,8 +191,7 @@ Segments toggleKeyword(const Segments& cues, qsizetype i, const QString& word) {
   return withCue(cues, i, cue);
 }
 
-std::pair<Segments, int> replaceWords(const Segments& cues, const QString& find,
-                                  const QString& replacement) {
+std::pair<Segments, int> replaceWords(const Segments &cues, const QString &find, const QString &replacement) {
   if (find.trimmed().isEmpty()) return {cues, 0};
   const QRegularExpression pattern = wholeWord(find);
   Segments out = cues;
@@ -211,17 +208,17 @@ std::pair<Segments, int> replaceWords(const Segments& cues, const QString& find,
   return {out, count};
 }
 
-Segments applyDictionary(const Segments& cues, const Replacements& entries) {
+Segments applyDictionary(const Segments &cues, const Replacements &entries) {
   Segments out = cues;
-  for (const auto& [find, replacement] : entries) out = replaceWords(out, find, replacement).first;
+  for (const auto &[find, replacement] : entries) out = replaceWords(out, find, replacement).first;
   return out;
 }
 
-int countMatches(const Segments& cues, const QString& find) {
+int countMatches(const Segments &cues, const QString &find) {
   if (find.trimmed().isEmpty()) return 0;
   const QRegularExpression pattern = wholeWord(find);
   int count = 0;
-  for (const Segment& cue : cues) {
+  for (const Segment &cue : cues) {
     for (auto it = pattern.globalMatch(cue.text); it.hasNext(); it.next()) ++count;
   }
   return count;

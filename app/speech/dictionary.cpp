@@ -9,10 +9,10 @@
 
 namespace {
 
-Replacements entriesOf(const Json& json, const QString& path) {
+Replacements entriesOf(const Json &json, const QString &path) {
   if (!json.is_object()) throw JsonTypeError(path.toStdString() + " does not hold a JSON object");
   Replacements entries;
-  for (const auto& [key, value] : json.items()) {
+  for (const auto &[key, value] : json.items()) {
     if (!value.is_string()) throw JsonTypeError(path.toStdString() + ": an entry is not a string");
     entries.append({QString::fromStdString(key), QString::fromStdString(value.get<std::string>())});
   }
@@ -21,7 +21,7 @@ Replacements entriesOf(const Json& json, const QString& path) {
 
 }  // namespace
 
-Dictionary::Dictionary(const QString& dataDir) : _path(dataDir + QStringLiteral("/dictionary.json")) {}
+Dictionary::Dictionary(const QString &dataDir) : _path(dataDir + QStringLiteral("/dictionary.json")) {}
 
 Replacements Dictionary::load() const {
   QFile file(_path);
@@ -36,11 +36,10 @@ Replacements Dictionary::load() const {
   return entriesOf(json, _path);
 }
 
-void Dictionary::add(const QString& find, const QString& replacement) const {
+void Dictionary::add(const QString &find, const QString &replacement) const {
   const QString key = find.trimmed().toLower();
   Replacements entries = load();
-  auto it = std::find_if(entries.begin(), entries.end(),
-                         [&](const auto& entry) { return entry.first == key; });
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const auto &entry) { return entry.first == key; });
   if (it != entries.end()) {
     it->second = replacement.trimmed();
   } else {
@@ -49,14 +48,14 @@ void Dictionary::add(const QString& find, const QString& replacement) const {
   save(entries);
 }
 
-void Dictionary::remove(const QString& key) const {
+void Dictionary::remove(const QString &key) const {
   Replacements entries = load();
-  entries.removeIf([&](const auto& entry) { return entry.first == key; });
+  entries.removeIf([&](const auto &entry) { return entry.first == key; });
   save(entries);
 }
 
-void Dictionary::save(const Replacements& entries) const {
+void Dictionary::save(const Replacements &entries) const {
   Json json = Json::object();
-  for (const auto& [find, replacement] : entries) json[find.toStdString()] = replacement.toStdString();
+  for (const auto &[find, replacement] : entries) json[find.toStdString()] = replacement.toStdString();
   writeFileAtomically(_path, QByteArray::fromStdString(json.dump()));
 }

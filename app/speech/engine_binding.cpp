@@ -1,16 +1,14 @@
 #include "speech/engine_binding.h"
 
-#include <dlfcn.h>
-
 #include <climits>
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
 
-using TranscribeFunction = const char *(*)(const char *model, const float *samples, int32_t count,
-                                           const char *language, int32_t threads, int32_t maxSegmentChars,
-                                           const char *vadModel, int32_t *progress, int32_t *cancel,
-                                           int32_t translate);
+using TranscribeFunction = const char *(*)(const char *model, const float *samples, int32_t count, const char *language,
+                                           int32_t threads, int32_t maxSegmentChars, const char *vadModel,
+                                           int32_t *progress, int32_t *cancel, int32_t translate);
 using FreeFunction = void (*)(const char *text);
 
 std::string &libraryName() {
@@ -63,12 +61,8 @@ const Json &requireArray(const Json &object, const char *key) {
 
 }  // namespace
 
-const std::string &speechEngineLibrary() {
-  return libraryName();
-}
-void setSpeechEngineLibrary(const std::string &nameOrPath) {
-  libraryName() = nameOrPath;
-}
+const std::string &speechEngineLibrary() { return libraryName(); }
+void setSpeechEngineLibrary(const std::string &nameOrPath) { libraryName() = nameOrPath; }
 
 TranscribeResult decodeTranscription(const std::string &text) {
   const Json answer = Json::parse(text);
@@ -85,16 +79,14 @@ TranscribeResult decodeTranscription(const std::string &text) {
   return result;
 }
 
-TranscribeResult runTranscription(const TranscribeRequest &request, int32_t *progressCell,
-                                  int32_t *cancelFlag) {
+TranscribeResult runTranscription(const TranscribeRequest &request, int32_t *progressCell, int32_t *cancelFlag) {
   if (request.samples.size() > size_t(INT32_MAX)) throw TranscribeError("audio too long for the engine");
   const EngineLibrary engine(request.engineLibrary);
   const auto transcribe = engine.symbol<TranscribeFunction>("mv_transcribe");
   const auto release = engine.symbol<FreeFunction>("mv_free");
-  const char *answer =
-      transcribe(request.modelPath.c_str(), request.samples.data(), int32_t(request.samples.size()),
-                 request.language.c_str(), request.threads, request.maxSegmentChars,
-                 request.vadModelPath.c_str(), progressCell, cancelFlag, request.translate ? 1 : 0);
+  const char *answer = transcribe(request.modelPath.c_str(), request.samples.data(), int32_t(request.samples.size()),
+                                  request.language.c_str(), request.threads, request.maxSegmentChars,
+                                  request.vadModelPath.c_str(), progressCell, cancelFlag, request.translate ? 1 : 0);
   if (!answer) throw TranscribeError("the speech engine returned no answer");
   const std::string text(answer);
   release(answer);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/segment.h"
+
 #include <QString>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "core/segment.h"
 
 // What one finished recognition run yields.
 struct TranscribeResult {
@@ -46,8 +47,7 @@ void setSpeechEngineLibrary(const std::string &nameOrPath);
 // early once `cancelFlag` is non-zero; both must stay valid until this returns.
 // Throws TranscribeError, or JsonTypeError / nlohmann::json::exception for a
 // malformed answer.
-TranscribeResult runTranscription(const TranscribeRequest &request, int32_t *progressCell,
-                                  int32_t *cancelFlag);
+TranscribeResult runTranscription(const TranscribeRequest &request, int32_t *progressCell, int32_t *cancelFlag);
 
 // The engine's JSON answer as a result; "error" becomes a TranscribeError.
 TranscribeResult decodeTranscription(const std::string &json);

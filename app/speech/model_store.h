@@ -10,9 +10,9 @@
 #include <optional>
 
 struct ModelDownloadCallbacks {
-    std::function<void(qint64 have, qint64 total)> onProgress;  // may be empty
-    CancelFlag cancelled;                                       // may be null: never cancelled
-    std::function<void(std::optional<DownloadError>)> done;     // none: the model is in place
+  std::function<void(qint64 have, qint64 total)> onProgress;  // may be empty
+  CancelFlag cancelled;                                       // may be null: never cancelled
+  std::function<void(std::optional<DownloadError>)> done;     // none: the model is in place
 };
 
 // The model files in the data directory: where each lives, which are there, which one
@@ -20,34 +20,34 @@ struct ModelDownloadCallbacks {
 // as its part file (the model's name + ".part"); only a complete part file whose digest
 // matches becomes the model.
 class ModelStore {
-public:
-    // Returns the file name of the model the user chose, if any.
-    using ChosenModel = std::function<std::optional<QString>()>;
+ public:
+  // Returns the file name of the model the user chose, if any.
+  using ChosenModel = std::function<std::optional<QString>()>;
 
-    ModelStore(QString directory, ChosenModel chosen, ModelCatalogue catalogue = modelCatalogue());
+  ModelStore(QString directory, ChosenModel chosen, ModelCatalogue catalogue = modelCatalogue());
 
-    const ModelCatalogue& catalogue() const { return _catalogue; }
-    QString path(const ModelInfo& model) const;
-    QString partPath(const ModelInfo& model) const;
-    bool has(const ModelInfo& model) const;
+  const ModelCatalogue &catalogue() const { return _catalogue; }
+  QString path(const ModelInfo &model) const;
+  QString partPath(const ModelInfo &model) const;
+  bool has(const ModelInfo &model) const;
 
-    // The chosen model when it is in the catalogue and present, else the first present
-    // model in catalogue order, else none.
-    std::optional<ModelInfo> preferred() const;
+  // The chosen model when it is in the catalogue and present, else the first present
+  // model in catalogue order, else none.
+  std::optional<ModelInfo> preferred() const;
 
-    // Fetches the model (resuming its part file), checks its digest and moves it in place.
-    // Network and disk work run on worker threads; the callbacks run on the main thread as
-    // long as `owner` lives (destroying `owner` stops the download silently).
-    void download(const ModelInfo& model, QObject* owner, ModelDownloadCallbacks callbacks) const;
+  // Fetches the model (resuming its part file), checks its digest and moves it in place.
+  // Network and disk work run on worker threads; the callbacks run on the main thread as
+  // long as `owner` lives (destroying `owner` stops the download silently).
+  void download(const ModelInfo &model, QObject *owner, ModelDownloadCallbacks callbacks) const;
 
-    // Removes the model file and its part file where they exist.
-    void deleteModel(const ModelInfo& model) const;
+  // Removes the model file and its part file where they exist.
+  void deleteModel(const ModelInfo &model) const;
 
-    // Removes the models of earlier releases and their part files; errors are ignored.
-    void removeRetiredPhoWhisper() const;
+  // Removes the models of earlier releases and their part files; errors are ignored.
+  void removeRetiredPhoWhisper() const;
 
-private:
-    QString _directory;
-    ChosenModel _chosen;
-    ModelCatalogue _catalogue;
+ private:
+  QString _directory;
+  ChosenModel _chosen;
+  ModelCatalogue _catalogue;
 };

@@ -3,11 +3,10 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
-
 #include <memory>
 #include <mutex>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
 namespace {
 
@@ -16,24 +15,40 @@ constexpr qsizetype kCacheLimit = 4000;
 
 bool isHan(QChar c) {
   const char16_t u = c.unicode();
-  return (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) ||
-         (u >= 0xF900 && u <= 0xFAFF);
+  return (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF);
 }
 
 QString latinPunctuation(QChar c) {
   switch (c.unicode()) {
-    case u'，': case u'、': return QStringLiteral(",");
-    case u'。': return QStringLiteral(".");
-    case u'？': return QStringLiteral("?");
-    case u'！': return QStringLiteral("!");
-    case u'：': return QStringLiteral(":");
-    case u'；': return QStringLiteral(";");
-    case u'“': case u'”': case u'《': case u'》': return QStringLiteral("\"");
-    case u'‘': case u'’': return QStringLiteral("'");
-    case u'（': return QStringLiteral("(");
-    case u'）': return QStringLiteral(")");
-    case u'～': return QStringLiteral("~");
-    default: return QString(c);  // "…" among them: it stays as it is
+    case u'，':
+    case u'、':
+      return QStringLiteral(",");
+    case u'。':
+      return QStringLiteral(".");
+    case u'？':
+      return QStringLiteral("?");
+    case u'！':
+      return QStringLiteral("!");
+    case u'：':
+      return QStringLiteral(":");
+    case u'；':
+      return QStringLiteral(";");
+    case u'“':
+    case u'”':
+    case u'《':
+    case u'》':
+      return QStringLiteral("\"");
+    case u'‘':
+    case u'’':
+      return QStringLiteral("'");
+    case u'（':
+      return QStringLiteral("(");
+    case u'）':
+      return QStringLiteral(")");
+    case u'～':
+      return QStringLiteral("~");
+    default:
+      return QString(c);  // "…" among them: it stays as it is
   }
 }
 
@@ -47,11 +62,11 @@ class Converter {
 
   // Tone-marked syllables of one run of Han characters, separated by single spaces.
   // A character that has no reading contributes nothing.
-  QString syllables(const QString& run) {
+  QString syllables(const QString &run) {
     if (!_hanLatin) return {};
-    icu::UnicodeString text(reinterpret_cast<const UChar*>(run.utf16()), int32_t(run.size()));
+    icu::UnicodeString text(reinterpret_cast<const UChar *>(run.utf16()), int32_t(run.size()));
     _hanLatin->transliterate(text);
-    QString out(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    QString out(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
     out.removeIf([](QChar c) { return isHan(c); });
     return out;
   }
@@ -61,8 +76,7 @@ class Converter {
 };
 
 QString tidy(QString line) {
-  static const QRegularExpression spaces(QStringLiteral("\\s+"),
-                                         QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
   static const QRegularExpression spaceBeforeMark(QStringLiteral(u" ([,.?!:;)…~])"));
   static const QRegularExpression glued(QStringLiteral(u"([,.?!:;])(?=[^\\s0-9\"')\\]…,.?!:;])"),
                                         QRegularExpression::UseUnicodePropertiesOption);
@@ -76,7 +90,7 @@ QString tidy(QString line) {
   return line;
 }
 
-QString convert(const QString& text, Converter& converter) {
+QString convert(const QString &text, Converter &converter) {
   QString out;
   qsizetype i = 0;
   while (i < text.size()) {
@@ -93,15 +107,11 @@ QString convert(const QString& text, Converter& converter) {
 
 }  // namespace
 
-bool hasHan(const QString& text) {
-  return std::any_of(text.begin(), text.end(), isHan);
-}
+bool hasHan(const QString &text) { return std::any_of(text.begin(), text.end(), isHan); }
 
-bool isChineseCode(const QString& code) {
-  return code == QStringLiteral("zh") || code == QStringLiteral("yue");
-}
+bool isChineseCode(const QString &code) { return code == QStringLiteral("zh") || code == QStringLiteral("yue"); }
 
-QString toPinyin(const QString& text) {
+QString toPinyin(const QString &text) {
   static std::mutex mutex;
   static Converter converter;
   static QHash<QString, QString> cache;

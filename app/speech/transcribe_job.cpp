@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPromise>
 #include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -49,9 +50,8 @@ bool cancelRequested(EngineCells &cells) {
 
 }  // namespace
 
-TranscribeJob::TranscribeJob(int maxSegmentChars, const QString &modelPath, std::vector<float> samples,
-                             int threads, const QString &vadModelPath, const QString &language,
-                             bool translate)
+TranscribeJob::TranscribeJob(int maxSegmentChars, const QString &modelPath, std::vector<float> samples, int threads,
+                             const QString &vadModelPath, const QString &language, bool translate)
     : _state(std::make_shared<State>()) {
   _state->promise.start();
   auto request = std::make_shared<TranscribeRequest>();
@@ -109,9 +109,7 @@ void TranscribeJob::startWorker(std::shared_ptr<State> state, std::shared_ptr<Tr
   }
 }
 
-QFuture<TranscribeResult> TranscribeJob::result() const {
-  return _state->promise.future();
-}
+QFuture<TranscribeResult> TranscribeJob::result() const { return _state->promise.future(); }
 
 int TranscribeJob::progress() const {
   return std::atomic_ref<int32_t>(_state->cells->progress).load(std::memory_order_relaxed);

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "speech/engine_binding.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QString>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-#include "speech/engine_binding.h"
 
 // What every caller but the developer bench passes as the longest segment.
 inline constexpr int kLongestSegmentChars = 42;

@@ -8,15 +8,15 @@
 namespace {
 
 // Length-proportional weight of an unaligned word; the +1 keeps one-letter words visible.
-qint64 wordWeight(const QString& word) { return word.size() + 1; }
+qint64 wordWeight(const QString &word) { return word.size() + 1; }
 
 // Clamp that never asserts: when the bounds cross, the lower one wins.
 qint64 limit(qint64 value, qint64 lo, qint64 hi) { return std::max(lo, std::min(value, hi)); }
 
 // The recognised words whose midpoint falls inside the cue, normalized.
-QStringList candidateWords(const Segment& cue, const Segments& words, QList<const Segment*>& picked) {
+QStringList candidateWords(const Segment &cue, const Segments &words, QList<const Segment *> &picked) {
   QStringList normalized;
-  for (const Segment& word : words) {
+  for (const Segment &word : words) {
     const qint64 mid = (word.startMs + word.endMs) / 2;
     if (mid >= cue.startMs && mid < cue.endMs) {
       picked.append(&word);
@@ -28,14 +28,12 @@ QStringList candidateWords(const Segment& cue, const Segments& words, QList<cons
 
 // For each display word, the index of the recognised word it is aligned with, or -1.
 // The alignment is a longest common subsequence of the normalized forms.
-std::vector<int> alignWords(const QStringList& shown, const QStringList& heard) {
+std::vector<int> alignWords(const QStringList &shown, const QStringList &heard) {
   const qsizetype rows = shown.size();
   const qsizetype cols = heard.size();
-  auto matches = [&](qsizetype k, qsizetype l) {
-    return !shown[k].isEmpty() && shown[k] == heard[l];
-  };
+  auto matches = [&](qsizetype k, qsizetype l) { return !shown[k].isEmpty() && shown[k] == heard[l]; };
   std::vector<int> table((rows + 1) * (cols + 1), 0);
-  auto at = [&](qsizetype k, qsizetype l) -> int& { return table[k * (cols + 1) + l]; };
+  auto at = [&](qsizetype k, qsizetype l) -> int & { return table[k * (cols + 1) + l]; };
   for (qsizetype k = rows - 1; k >= 0; --k) {
     for (qsizetype l = cols - 1; l >= 0; --l) {
       at(k, l) = matches(k, l) ? at(k + 1, l + 1) + 1 : std::max(at(k + 1, l), at(k, l + 1));
@@ -58,8 +56,8 @@ std::vector<int> alignWords(const QStringList& shown, const QStringList& heard) 
 
 // Spreads the unaligned display words [from, to) between the neighbouring aligned words,
 // in proportion to their lengths.
-void spreadRun(const Segment& cue, const QStringList& shown, std::vector<qint64>& starts,
-               std::vector<qint64>& ends, qsizetype from, qsizetype to) {
+void spreadRun(const Segment &cue, const QStringList &shown, std::vector<qint64> &starts, std::vector<qint64> &ends,
+               qsizetype from, qsizetype to) {
   const qint64 right = to < shown.size() ? starts[to] : cue.endMs;
   const qint64 prevEnd = from == 0 ? cue.startMs : ends[from - 1];
   const qint64 lowest = from == 0 ? cue.startMs : starts[from - 1] + 1;
@@ -77,17 +75,16 @@ void spreadRun(const Segment& cue, const QStringList& shown, std::vector<qint64>
 
 }  // namespace
 
-qsizetype codePointWidth(const QString& text, qsizetype i) {
-  return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2
-                                                                                              : 1;
+qsizetype codePointWidth(const QString &text, qsizetype i) {
+  return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
 }
 
-char32_t codePointAt(const QString& text, qsizetype i) {
+char32_t codePointAt(const QString &text, qsizetype i) {
   if (codePointWidth(text, i) == 2) return QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
   return text.at(i).unicode();
 }
 
-QString normWord(const QString& word) {
+QString normWord(const QString &word) {
   const QString lower = word.toLower();
   QString out;
   out.reserve(lower.size());
@@ -99,45 +96,43 @@ QString normWord(const QString& word) {
   return out;
 }
 
-QStringList displayWords(const QString& text) {
-  return text.simplified().split(u' ', Qt::SkipEmptyParts);
-}
+QStringList displayWords(const QString &text) { return text.simplified().split(u' ', Qt::SkipEmptyParts); }
 
-QStringList normalizedWords(const QString& text) {
+QStringList normalizedWords(const QString &text) {
   QStringList out;
-  for (const QString& word : displayWords(text)) out.append(normWord(word));
+  for (const QString &word : displayWords(text)) out.append(normWord(word));
   return out;
 }
 
-QStringList keywordsIn(const QStringList& keywords, const QString& text) {
+QStringList keywordsIn(const QStringList &keywords, const QString &text) {
   if (keywords.isEmpty()) return keywords;
   const QStringList present = normalizedWords(text);
   QStringList kept;
-  for (const QString& keyword : keywords) {
+  for (const QString &keyword : keywords) {
     if (present.contains(keyword)) kept.append(keyword);
   }
   return kept;
 }
 
-QString capitalizeFirst(const QString& text) {
+QString capitalizeFirst(const QString &text) {
   if (text.isEmpty()) return text;
   const qsizetype width = codePointWidth(text, 0);
   return text.left(width).toUpper() + text.mid(width);
 }
 
-bool startsUpperCase(const QString& text) {
+bool startsUpperCase(const QString &text) {
   if (text.isEmpty()) return false;
   const QString first = text.left(codePointWidth(text, 0));
   return first != first.toLower();
 }
 
-QList<WordTime> cueWordTimes(const Segment& cue, const Segments& words) {
+QList<WordTime> cueWordTimes(const Segment &cue, const Segments &words) {
   const QStringList shown = displayWords(cue.text);
   if (shown.isEmpty()) return {};
   QStringList shownNorm;
   shownNorm.reserve(shown.size());
-  for (const QString& word : shown) shownNorm.append(normWord(word));
-  QList<const Segment*> picked;
+  for (const QString &word : shown) shownNorm.append(normWord(word));
+  QList<const Segment *> picked;
   const QStringList heard = candidateWords(cue, words, picked);
   const std::vector<int> aligned = alignWords(shownNorm, heard);
 
@@ -146,7 +141,7 @@ QList<WordTime> cueWordTimes(const Segment& cue, const Segments& words) {
   std::vector<qint64> ends(count, 0);
   for (qsizetype i = 0; i < count; ++i) {
     if (aligned[i] < 0) continue;
-    const Segment& word = *picked[aligned[i]];
+    const Segment &word = *picked[aligned[i]];
     starts[i] = limit(word.startMs, cue.startMs, cue.endMs);
     ends[i] = limit(word.endMs, cue.startMs, cue.endMs);
   }
@@ -171,14 +166,14 @@ QList<WordTime> cueWordTimes(const Segment& cue, const Segments& words) {
   return times;
 }
 
-int cueAt(const Segments& cues, qint64 timeMs) {
+int cueAt(const Segments &cues, qint64 timeMs) {
   for (qsizetype i = 0; i < cues.size(); ++i) {
     if (cues[i].startMs <= timeMs && timeMs < cues[i].endMs) return int(i);
   }
   return -1;
 }
 
-int activeWordAt(const QList<WordTime>& times, qint64 timeMs) {
+int activeWordAt(const QList<WordTime> &times, qint64 timeMs) {
   for (qsizetype i = 0; i < times.size(); ++i) {
     if (times[i].start <= timeMs && timeMs < times[i].end) return int(i);
   }

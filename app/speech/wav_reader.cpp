@@ -1,6 +1,7 @@
 #include "speech/wav_reader.h"
 
 #include <QString>
+
 #include <cstdint>
 #include <cstring>
 
@@ -21,9 +22,7 @@ uint32_t readU32(const char *at) {
   return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 
-[[noreturn]] void fail(const QString &message) {
-  throw WavFormatError(message.toStdString());
-}
+[[noreturn]] void fail(const QString &message) { throw WavFormatError(message.toStdString()); }
 
 void checkFormat(const char *fields) {
   const uint16_t tag = readU16(fields);

@@ -2,21 +2,15 @@
 
 #include <QMetaObject>
 
-WorkerThread::WorkerThread(QObject* parent) : QObject(parent) {}
+WorkerThread::WorkerThread(QObject *parent) : QObject(parent) {}
 
-WorkerThread::~WorkerThread()
-{
-    _stop = true;
-    if (_thread.joinable())
-        _thread.join();
+WorkerThread::~WorkerThread() {
+  _stop = true;
+  if (_thread.joinable()) _thread.join();
 }
 
-void WorkerThread::start(std::function<void()> task)
-{
-    _thread = std::thread(std::move(task));
-}
+void WorkerThread::start(std::function<void()> task) { _thread = std::thread(std::move(task)); }
 
-void WorkerThread::post(std::function<void()> fn)
-{
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+void WorkerThread::post(std::function<void()> fn) {
+  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }

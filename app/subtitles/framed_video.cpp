@@ -10,7 +10,7 @@ namespace {
 // The picture stretched over the box and blurred. The blur works on a copy shrunk so that
 // sigma is a few pixels: a Gaussian of that width has no detail the shrinking would lose,
 // and a live player stays fast.
-QImage blurredBackdrop(const QImage& picture, QSizeF boxPixels) {
+QImage blurredBackdrop(const QImage &picture, QSizeF boxPixels) {
   const double sigma = 0.025 * std::min(boxPixels.width(), boxPixels.height());
   const double shrink = std::max(1.0, sigma / 4);
   const QSize small = (boxPixels / shrink).toSize().expandedTo(QSize(1, 1));
@@ -20,7 +20,7 @@ QImage blurredBackdrop(const QImage& picture, QSizeF boxPixels) {
 
 }  // namespace
 
-QRectF fittedRect(QSizeF pictureSize, const QRectF& box, bool cover) {
+QRectF fittedRect(QSizeF pictureSize, const QRectF &box, bool cover) {
   if (pictureSize.isEmpty()) return box;
   const double sx = box.width() / pictureSize.width(), sy = box.height() / pictureSize.height();
   const double scale = cover ? std::max(sx, sy) : std::min(sx, sy);
@@ -29,7 +29,7 @@ QRectF fittedRect(QSizeF pictureSize, const QRectF& box, bool cover) {
   return rect;
 }
 
-void paintFramedVideo(QPainter& painter, const QRectF& box, const QImage& picture, const QString& frame,
+void paintFramedVideo(QPainter &painter, const QRectF &box, const QImage &picture, const QString &frame,
                       FrameFill fill) {
   if (picture.isNull()) return;
   painter.save();
@@ -49,22 +49,20 @@ void paintFramedVideo(QPainter& painter, const QRectF& box, const QImage& pictur
   painter.restore();
 }
 
-FramedVideo::FramedVideo(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+FramedVideo::FramedVideo(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
 
-void FramedVideo::setFraming(const QString& frame, FrameFill fill) {
+void FramedVideo::setFraming(const QString &frame, FrameFill fill) {
   _frame = frame;
   _fill = fill;
   update();
 }
 
-void FramedVideo::setPicture(const QImage& picture) {
+void FramedVideo::setPicture(const QImage &picture) {
   _picture = picture;
   update();
 }
 
-void FramedVideo::paintEvent(QPaintEvent*) {
+void FramedVideo::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   paintFramedVideo(painter, rect(), _picture, _frame, _fill);
 }

@@ -13,25 +13,25 @@
 // in the box; otherwise a clipped stack of black, then for `blur` the picture stretched over
 // the whole box and blurred (sigma 0.025 × the box's shorter side), then the picture itself,
 // covering the box for `crop` or fitted inside it for `blur` and `black`.
-void paintFramedVideo(QPainter& painter, const QRectF& box, const QImage& picture, const QString& frame,
+void paintFramedVideo(QPainter &painter, const QRectF &box, const QImage &picture, const QString &frame,
                       FrameFill fill);
 
 // The rectangle of a picture of `pictureSize` scaled to fit inside `box`, or to cover it,
 // centred.
-QRectF fittedRect(QSizeF pictureSize, const QRectF& box, bool cover);
+QRectF fittedRect(QSizeF pictureSize, const QRectF &box, bool cover);
 
 // A widget that shows the latest frame handed to it through paintFramedVideo; the players
 // place it in a box of the frame's aspect and feed it frames.
 class FramedVideo : public QWidget {
   Q_OBJECT
  public:
-  explicit FramedVideo(QWidget* parent = nullptr);
+  explicit FramedVideo(QWidget *parent = nullptr);
 
-  void setFraming(const QString& frame, FrameFill fill);
-  void setPicture(const QImage& picture);
+  void setFraming(const QString &frame, FrameFill fill);
+  void setPicture(const QImage &picture);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   QImage _picture;

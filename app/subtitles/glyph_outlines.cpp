@@ -3,28 +3,29 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QRawFont>
+
 #include <cmath>
 
 namespace {
 
-constexpr int kSubpixel = 4;             // positions are kept to a quarter pixel
+constexpr int kSubpixel = 4;  // positions are kept to a quarter pixel
 constexpr qsizetype kMaxCachedGlyphs = 4096;
 
 struct StrokeKey {
-  QString font;     // family and style of the raw font
+  QString font;  // family and style of the raw font
   double pixelSize;
-  double scale;     // of the painter
+  double scale;  // of the painter
   quint32 glyph;
   double width;
   QRgb color;
   int fractionX, fractionY;  // quarter pixels
   double dpr;
-  bool operator==(const StrokeKey&) const = default;
+  bool operator==(const StrokeKey &) const = default;
 };
 
-size_t qHash(const StrokeKey& key, size_t seed = 0) {
-  return qHashMulti(seed, key.font, key.pixelSize, key.scale, key.glyph, key.width, key.color, key.fractionX, key.fractionY,
-                    key.dpr);
+size_t qHash(const StrokeKey &key, size_t seed = 0) {
+  return qHashMulti(seed, key.font, key.pixelSize, key.scale, key.glyph, key.width, key.color, key.fractionX,
+                    key.fractionY, key.dpr);
 }
 
 // A glyph's stroke, and where its top-left lies from the glyph's whole-pixel position.
@@ -33,7 +34,7 @@ struct Stroke {
   QPoint origin;
 };
 
-Stroke renderStroke(const QRawFont& font, const StrokeKey& key, const QPen& pen) {
+Stroke renderStroke(const QRawFont &font, const StrokeKey &key, const QPen &pen) {
   const QPainterPath contours =
       QTransform(key.scale, 0, 0, key.scale, double(key.fractionX) / kSubpixel, double(key.fractionY) / kSubpixel)
           .map(font.pathForGlyph(key.glyph));
@@ -54,7 +55,7 @@ Stroke renderStroke(const QRawFont& font, const StrokeKey& key, const QPen& pen)
   return {image, origin};
 }
 
-const Stroke& cachedStroke(const QRawFont& font, const StrokeKey& key, const QPen& pen) {
+const Stroke &cachedStroke(const QRawFont &font, const StrokeKey &key, const QPen &pen) {
   // One cache per thread: the export renders on a worker while the editor paints.
   thread_local QHash<StrokeKey, Stroke> cache;
   if (const auto found = cache.constFind(key); found != cache.constEnd()) return *found;
@@ -62,9 +63,9 @@ const Stroke& cachedStroke(const QRawFont& font, const StrokeKey& key, const QPe
   return *cache.insert(key, renderStroke(font, key, pen));
 }
 
-void strokeDirectly(QPainter& painter, const QList<QGlyphRun>& runs, QPointF offset, const QPen& pen) {
+void strokeDirectly(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen) {
   QPainterPath contours;
-  for (const QGlyphRun& run : runs) {
+  for (const QGlyphRun &run : runs) {
     const QRawFont font = run.rawFont();
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
@@ -79,7 +80,7 @@ void strokeDirectly(QPainter& painter, const QList<QGlyphRun>& runs, QPointF off
 
 }  // namespace
 
-void strokeGlyphOutlines(QPainter& painter, const QList<QGlyphRun>& runs, QPointF offset, const QPen& pen) {
+void strokeGlyphOutlines(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen) {
   const QTransform transform = painter.transform();
   // A uniform scale (the pop animation) takes a few fixed values, so it is cached too.
   if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22()) {
@@ -89,7 +90,7 @@ void strokeGlyphOutlines(QPainter& painter, const QList<QGlyphRun>& runs, QPoint
   const double dpr = std::max(1.0, painter.device()->devicePixelRatioF());
   painter.save();
   painter.resetTransform();
-  for (const QGlyphRun& run : runs) {
+  for (const QGlyphRun &run : runs) {
     const QRawFont font = run.rawFont();
     const QString fontName = font.familyName() + QLatin1Char('/') + font.styleName();
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -102,9 +103,9 @@ void strokeGlyphOutlines(QPainter& painter, const QList<QGlyphRun>& runs, QPoint
       QPoint cell = whole;
       if (fraction.x() == kSubpixel) fraction.rx() = 0, cell.rx() += 1;
       if (fraction.y() == kSubpixel) fraction.ry() = 0, cell.ry() += 1;
-      const StrokeKey key{fontName, font.pixelSize(), transform.m11(), glyphs[i], pen.widthF(), pen.color().rgba(),
-                          fraction.x(), fraction.y(), dpr};
-      const Stroke& stroke = cachedStroke(font, key, pen);
+      const StrokeKey key{fontName,           font.pixelSize(), transform.m11(), glyphs[i], pen.widthF(),
+                          pen.color().rgba(), fraction.x(),     fraction.y(),    dpr};
+      const Stroke &stroke = cachedStroke(font, key, pen);
       if (!stroke.image.isNull()) painter.drawImage(QPointF(cell + stroke.origin), stroke.image);
     }
   }

@@ -12,4 +12,4 @@
 // an export draws the same letters again and again, so each glyph's stroke is kept as a
 // small image per (font, glyph, pen, quarter-pixel position) and reused. Under a painter
 // that scales or rotates, the contours are stroked directly.
-void strokeGlyphOutlines(QPainter& painter, const QList<QGlyphRun>& runs, QPointF offset, const QPen& pen);
+void strokeGlyphOutlines(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen);

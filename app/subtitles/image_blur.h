@@ -6,4 +6,4 @@
 // successive box blurs in each direction. Edges repeat their outermost pixels, so
 // a blurred picture keeps its brightness up to the border. The result is
 // ARGB32_Premultiplied and has the size of the input.
-QImage gaussianBlur(const QImage& image, double sigma);
+QImage gaussianBlur(const QImage &image, double sigma);

@@ -6,12 +6,12 @@
 namespace {
 
 void appendBytes(png_structp png, png_bytep data, size_t length) {
-  static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+  static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
 // libpng reports errors by longjmp to the setjmp below, so nothing between the two may own
 // a C++ object that needs destroying.
-bool encodeRows(const QImage& rgba, QByteArray* out) {
+bool encodeRows(const QImage &rgba, QByteArray *out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -37,7 +37,7 @@ bool encodeRows(const QImage& rgba, QByteArray* out) {
 
 }  // namespace
 
-QByteArray encodeFastPng(const QImage& image) {
+QByteArray encodeFastPng(const QImage &image) {
   if (image.isNull()) return {};
   const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
   QByteArray out;

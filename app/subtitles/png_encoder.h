@@ -7,4 +7,4 @@
 // zlib's fastest level, which suits the mostly transparent cue images of an export (Qt's own
 // writer tries every row filter and spends most of an export's time there).
 // Returns an empty array when the encoder fails.
-QByteArray encodeFastPng(const QImage& image);
+QByteArray encodeFastPng(const QImage &image);

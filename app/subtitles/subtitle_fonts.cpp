@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QRegularExpression>
+
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -19,15 +20,14 @@ struct Face {
 // Catalogue family -> weight -> face.
 using Registry = std::map<QString, std::map<int, Face>>;
 
-Registry& registry() {
+Registry &registry() {
   static Registry faces;
   return faces;
 }
 
 QStringList fontDirCandidates() {
   QStringList dirs;
-  if (QCoreApplication::instance())
-    dirs << QCoreApplication::applicationDirPath() + "/assets/fonts";
+  if (QCoreApplication::instance()) dirs << QCoreApplication::applicationDirPath() + "/assets/fonts";
   dirs << QStringLiteral(VEXILA_ASSETS_DIR) + "/fonts";
   return dirs;
 }
@@ -35,7 +35,7 @@ QStringList fontDirCandidates() {
 // Files are named <CatalogueFamily>_<weight><Style>.ttf, e.g. Montserrat_200ExtraLight.ttf.
 // The style is taken from the name because Montserrat and Lexend report Thin and
 // ExtraLight with the same weight, so only the style name tells them apart.
-void registerFile(const QFileInfo& file) {
+void registerFile(const QFileInfo &file) {
   static const QRegularExpression pattern("^([A-Za-z0-9]+)_(\\d{3})([A-Za-z]+)$");
   const QRegularExpressionMatch match = pattern.match(file.completeBaseName());
   if (!match.hasMatch()) return;
@@ -47,18 +47,16 @@ void registerFile(const QFileInfo& file) {
 }
 
 void registerAll() {
-  for (const QString& path : fontDirCandidates()) {
+  for (const QString &path : fontDirCandidates()) {
     const QDir dir(path);
     const QFileInfoList files = dir.entryInfoList({"*.ttf"}, QDir::Files, QDir::Name);
     if (files.isEmpty()) continue;
-    for (const QFileInfo& file : files) registerFile(file);
+    for (const QFileInfo &file : files) registerFile(file);
     return;
   }
 }
 
-QFont::Weight weightClass(int weight) {
-  return QFont::Weight(std::clamp(weight / 100, 1, 9) * 100);
-}
+QFont::Weight weightClass(int weight) { return QFont::Weight(std::clamp(weight / 100, 1, 9) * 100); }
 
 }  // namespace
 
@@ -68,16 +66,16 @@ bool registerSubtitleFonts() {
   return !registry().empty();
 }
 
-std::vector<int> registeredWeights(const QString& family) {
+std::vector<int> registeredWeights(const QString &family) {
   registerSubtitleFonts();
   std::vector<int> weights;
   const auto found = registry().find(family);
   if (found == registry().end()) return weights;
-  for (const auto& [weight, face] : found->second) weights.push_back(weight);
+  for (const auto &[weight, face] : found->second) weights.push_back(weight);
   return weights;
 }
 
-QFont subtitleFont(const QString& family, int weight) {
+QFont subtitleFont(const QString &family, int weight) {
   registerSubtitleFonts();
   QFont font;
   font.setHintingPreference(QFont::PreferNoHinting);
@@ -87,7 +85,7 @@ QFont subtitleFont(const QString& family, int weight) {
     font.setWeight(weightClass(weight));
     return font;
   }
-  const auto& faces = found->second;
+  const auto &faces = found->second;
   auto nearest = faces.begin();
   for (auto it = faces.begin(); it != faces.end(); ++it)
     if (std::abs(it->first - weight) < std::abs(nearest->first - weight)) nearest = it;

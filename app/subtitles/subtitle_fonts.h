@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+
 #include <vector>
 
 // The subtitle font files of assets/fonts, registered with Qt and known under the
@@ -18,10 +19,10 @@ bool registerSubtitleFonts();
 
 // Static weights (100…900) registered for a catalogue family, ascending; empty for
 // a family without files.
-std::vector<int> registeredWeights(const QString& family);
+std::vector<int> registeredWeights(const QString &family);
 
 // A font of the catalogue family at the registered weight nearest to `weight`
 // (a tie goes to the lighter one, the weight class of the wanted weight). A family
 // without files is passed to Qt by name with the weight class. Characters the
 // family lacks (Han) fall back to a font that has them. The size is left unset.
-QFont subtitleFont(const QString& family, int weight);
+QFont subtitleFont(const QString &family, int weight);

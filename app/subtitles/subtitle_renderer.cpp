@@ -9,11 +9,12 @@
 #include "subtitles/subtitle_fonts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QEasingCurve>
+#include <QFile>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -30,10 +31,10 @@ constexpr int kExtraLineLimit = 2;
 
 QColor colorOf(Argb argb) { return QColor::fromRgba(argb); }
 
-bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
 // Distance of the subtitle block's bottom above the frame's bottom, as a fraction of the height.
-double positionOf(QSizeF size, const SubtitleStyle& style) {
+double positionOf(QSizeF size, const SubtitleStyle &style) {
   if (style.position) return *style.position;
   return size.height() > size.width() ? 0.22 : 0.08;
 }
@@ -42,7 +43,7 @@ double shortSideOf(QSizeF size) { return std::min(size.width(), size.height()); 
 
 // Text is laid out against a 72-dpi device, so a font's point size is its size in pixels
 // whatever screen or image the text is later drawn on.
-QPaintDevice* layoutDevice() {
+QPaintDevice *layoutDevice() {
   static QImage device = [] {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(2835);  // 72 dpi
@@ -64,7 +65,7 @@ Shadow shadowFor(double mainFontSize) {
 }
 
 // The style an extra line (pinyin, translation) is laid out with.
-SubtitleStyle extraLineStyle(const SubtitleStyle& style, const QString& family, double factor) {
+SubtitleStyle extraLineStyle(const SubtitleStyle &style, const QString &family, double factor) {
   SubtitleStyle line = style;
   line.font = family;
   line.fontSizeRatio = style.fontSizeRatio * factor;
@@ -75,12 +76,12 @@ SubtitleStyle extraLineStyle(const SubtitleStyle& style, const QString& family, 
   return line;
 }
 
-QString pinyinFamily(const SubtitleStyle& style) {
+QString pinyinFamily(const SubtitleStyle &style) {
   return SubtitleFont::of(style.font).pinyinGlyphs ? style.font : QStringLiteral("Montserrat");
 }
 
-QFont fontFor(const SubtitleStyle& style, double pixelSize) {
-  const SubtitleFont& entry = SubtitleFont::of(style.font);
+QFont fontFor(const SubtitleStyle &style, double pixelSize) {
+  const SubtitleFont &entry = SubtitleFont::of(style.font);
   QFont font = subtitleFont(style.font, std::clamp(style.weight, entry.minWeight, entry.maxWeight));
   font.setPointSizeF(pixelSize);
   return font;
@@ -90,8 +91,8 @@ QFont fontFor(const SubtitleStyle& style, double pixelSize) {
 // (0: no limit), the last one ending in "…" when text was left out.
 class TextBlock {
  public:
-  TextBlock(const QStringList& words, const SubtitleStyle& style, double shortSide, double maxWidth,
-            int activeWord, const QStringList& keywords, int lineLimit);
+  TextBlock(const QStringList &words, const SubtitleStyle &style, double shortSide, double maxWidth, int activeWord,
+            const QStringList &keywords, int lineLimit);
 
   double fontSize() const { return _fontSize; }
   int lineCount() const { return int(_lines.size()); }
@@ -99,21 +100,20 @@ class TextBlock {
   bool isEmpty() const { return _lines.empty(); }
   QStringList lineTexts() const;
 
-  void paintBox(QPainter& painter, QPointF offset, const SubtitleStyle& style) const;
-  void paintOutline(QPainter& painter, QPointF offset, const SubtitleStyle& style) const;
-  void paintFill(QPainter& painter, QPointF offset, const std::optional<Shadow>& shadow) const;
+  void paintBox(QPainter &painter, QPointF offset, const SubtitleStyle &style) const;
+  void paintOutline(QPainter &painter, QPointF offset, const SubtitleStyle &style) const;
+  void paintFill(QPainter &painter, QPointF offset, const std::optional<Shadow> &shadow) const;
 
  private:
   struct Line {
     double left, width, baseline, ascent, descent;
   };
 
-  void buildText(const QStringList& words, const SubtitleStyle& style, int activeWord,
-                 const QStringList& keywords);
-  bool layOut(const QString& text, const QList<QTextLayout::FormatRange>& formats, int lineLimit);
+  void buildText(const QStringList &words, const SubtitleStyle &style, int activeWord, const QStringList &keywords);
+  bool layOut(const QString &text, const QList<QTextLayout::FormatRange> &formats, int lineLimit);
   void ellipsize(int lineLimit);
   void placeLines();
-  void paintShadow(QPainter& painter, QPointF offset, const Shadow& shadow) const;
+  void paintShadow(QPainter &painter, QPointF offset, const Shadow &shadow) const;
 
   double _fontSize;
   double _maxWidth;
@@ -126,8 +126,8 @@ class TextBlock {
   QSizeF _size;
 };
 
-TextBlock::TextBlock(const QStringList& words, const SubtitleStyle& style, double shortSide,
-                     double maxWidth, int activeWord, const QStringList& keywords, int lineLimit)
+TextBlock::TextBlock(const QStringList &words, const SubtitleStyle &style, double shortSide, double maxWidth,
+                     int activeWord, const QStringList &keywords, int lineLimit)
     : _fontSize(shortSide * style.fontSizeRatio),
       _maxWidth(maxWidth),
       _font(fontFor(style, _fontSize)),
@@ -140,8 +140,8 @@ TextBlock::TextBlock(const QStringList& words, const SubtitleStyle& style, doubl
 
 // The words joined by single spaces, each in its colour: karaoke for the active word, else
 // the keyword colour for a keyword (tested on the word as written), else the text colour.
-void TextBlock::buildText(const QStringList& words, const SubtitleStyle& style, int activeWord,
-                          const QStringList& keywords) {
+void TextBlock::buildText(const QStringList &words, const SubtitleStyle &style, int activeWord,
+                          const QStringList &keywords) {
   for (int i = 0; i < words.size(); ++i) {
     if (i > 0) _text += QLatin1Char(' ');
     const QString shown = style.uppercase ? words[i].toUpper() : words[i];
@@ -161,8 +161,7 @@ void TextBlock::buildText(const QStringList& words, const SubtitleStyle& style, 
 
 // Lays the text out; false when it needs more than `lineLimit` lines (then only the first
 // `lineLimit` lines are kept).
-bool TextBlock::layOut(const QString& text, const QList<QTextLayout::FormatRange>& formats,
-                       int lineLimit) {
+bool TextBlock::layOut(const QString &text, const QList<QTextLayout::FormatRange> &formats, int lineLimit) {
   _layout = std::make_unique<QTextLayout>(text, _font, layoutDevice());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -210,8 +209,7 @@ void TextBlock::ellipsize(int lineLimit) {
 void TextBlock::placeLines() {
   const double lineHeight = kLineHeight * _fontSize;
   double width = 0;
-  for (int i = 0; i < _layout->lineCount(); ++i)
-    width = std::max(width, _layout->lineAt(i).naturalTextWidth());
+  for (int i = 0; i < _layout->lineCount(); ++i) width = std::max(width, _layout->lineAt(i).naturalTextWidth());
   for (int i = 0; i < _layout->lineCount(); ++i) {
     QTextLine line = _layout->lineAt(i);
     const double natural = line.naturalTextWidth();
@@ -234,7 +232,7 @@ QStringList TextBlock::lineTexts() const {
   return texts;
 }
 
-void TextBlock::paintBox(QPainter& painter, QPointF offset, const SubtitleStyle& style) const {
+void TextBlock::paintBox(QPainter &painter, QPointF offset, const SubtitleStyle &style) const {
   if (style.box == BoxMode::none || isEmpty()) return;
   const double padX = 0.4 * _fontSize, padY = 0.12 * _fontSize, radius = 0.3 * _fontSize;
   painter.save();
@@ -243,10 +241,10 @@ void TextBlock::paintBox(QPainter& painter, QPointF offset, const SubtitleStyle&
   if (style.box == BoxMode::block) {
     painter.drawRoundedRect(QRectF(offset, _size).adjusted(-padX, -padY, padX, padY), radius, radius);
   } else {
-    for (const Line& line : _lines) {
-      const QRectF rect(QPointF(offset.x() + line.left - padX, offset.y() + line.baseline - line.ascent - padY),
-                        QPointF(offset.x() + line.left + line.width + padX,
-                                offset.y() + line.baseline + line.descent + padY));
+    for (const Line &line : _lines) {
+      const QRectF rect(
+          QPointF(offset.x() + line.left - padX, offset.y() + line.baseline - line.ascent - padY),
+          QPointF(offset.x() + line.left + line.width + padX, offset.y() + line.baseline + line.descent + padY));
       painter.drawRoundedRect(rect, radius, radius);
     }
   }
@@ -254,20 +252,19 @@ void TextBlock::paintBox(QPainter& painter, QPointF offset, const SubtitleStyle&
 }
 
 // The stroke pass under the fill: the glyph contours stroked with round joins.
-void TextBlock::paintOutline(QPainter& painter, QPointF offset, const SubtitleStyle& style) const {
+void TextBlock::paintOutline(QPainter &painter, QPointF offset, const SubtitleStyle &style) const {
   if (style.outlineRatio <= 0 || isEmpty()) return;
-  const QPen pen(colorOf(style.outline), _fontSize * style.outlineRatio, Qt::SolidLine, Qt::RoundCap,
-                 Qt::RoundJoin);
+  const QPen pen(colorOf(style.outline), _fontSize * style.outlineRatio, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   strokeGlyphOutlines(painter, _layout->glyphRuns(), offset, pen);
 }
 
 // The glyphs drawn in the shadow colour on a layer of their own, blurred, and laid under
 // the fill. The layer is drawn smaller, so that sigma is a few of its pixels: a blur that
 // wide keeps no detail the smaller layer would lose, and it costs a fraction.
-void TextBlock::paintShadow(QPainter& painter, QPointF offset, const Shadow& shadow) const {
+void TextBlock::paintShadow(QPainter &painter, QPointF offset, const Shadow &shadow) const {
   const double margin = 3 * shadow.sigma + 2;
-  const QRectF area = _layout->boundingRect().united(QRectF(QPointF(0, 0), _size))
-                          .adjusted(-margin, -margin, margin, margin);
+  const QRectF area =
+      _layout->boundingRect().united(QRectF(QPointF(0, 0), _size)).adjusted(-margin, -margin, margin, margin);
   const double dpr = std::max(1.0, painter.device()->devicePixelRatioF());
   const double scale = dpr / std::max(1.0, shadow.sigma * dpr / 3);
   QImage layer((area.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -277,7 +274,7 @@ void TextBlock::paintShadow(QPainter& painter, QPointF offset, const Shadow& sha
     glyphs.setRenderHint(QPainter::Antialiasing);
     glyphs.scale(scale, scale);
     glyphs.setPen(QColor::fromRgba(kShadowColor));
-    for (const QGlyphRun& run : _layout->glyphRuns()) glyphs.drawGlyphRun(-area.topLeft(), run);
+    for (const QGlyphRun &run : _layout->glyphRuns()) glyphs.drawGlyphRun(-area.topLeft(), run);
   }
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -285,7 +282,7 @@ void TextBlock::paintShadow(QPainter& painter, QPointF offset, const Shadow& sha
   painter.restore();
 }
 
-void TextBlock::paintFill(QPainter& painter, QPointF offset, const std::optional<Shadow>& shadow) const {
+void TextBlock::paintFill(QPainter &painter, QPointF offset, const std::optional<Shadow> &shadow) const {
   if (isEmpty()) return;
   if (shadow) paintShadow(painter, offset, *shadow);
   painter.save();
@@ -312,24 +309,23 @@ double easeOutCubic(double t) {
   return curve.valueForProgress(t);
 }
 
-void drawBlocks(QPainter& painter, const std::vector<PlacedBlock>& blocks, const SubtitleStyle& style,
-                const std::optional<Shadow>& shadow) {
-  for (const PlacedBlock& placed : blocks) {
+void drawBlocks(QPainter &painter, const std::vector<PlacedBlock> &blocks, const SubtitleStyle &style,
+                const std::optional<Shadow> &shadow) {
+  for (const PlacedBlock &placed : blocks) {
     placed.block->paintBox(painter, placed.offset, style);
     placed.block->paintOutline(painter, placed.offset, style);
     placed.block->paintFill(painter, placed.offset, shadow);
   }
 }
 
-void prepare(QPainter& painter) {
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                         QPainter::SmoothPixmapTransform);
+void prepare(QPainter &painter) {
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 }
 
 // Draws through `transform`; with an opacity below 1 the drawing goes to a layer first, so
 // overlapping parts (outline under fill) fade as one picture.
-void drawAnimated(QPainter& painter, QSizeF size, double opacity, const QTransform& transform,
-                  const std::function<void(QPainter&)>& draw) {
+void drawAnimated(QPainter &painter, QSizeF size, double opacity, const QTransform &transform,
+                  const std::function<void(QPainter &)> &draw) {
   if (opacity >= 1) {
     painter.save();
     painter.setTransform(transform, true);
@@ -357,20 +353,20 @@ void drawAnimated(QPainter& painter, QSizeF size, double opacity, const QTransfo
 
 namespace {
 
-std::vector<PlacedBlock> placeBlocks(QSizeF size, const QString& text, const SubtitleStyle& style,
-                                     const SubtitleExtras& extras) {
+std::vector<PlacedBlock> placeBlocks(QSizeF size, const QString &text, const SubtitleStyle &style,
+                                     const SubtitleExtras &extras) {
   const double shortSide = shortSideOf(size);
   const double mainSize = shortSide * style.fontSizeRatio;
   const double maxWidth = size.width() * style.maxWidthRatio;
   std::vector<PlacedBlock> blocks;
-  blocks.push_back({std::make_unique<TextBlock>(displayWords(text), style, shortSide, maxWidth,
-                                                style.karaoke ? extras.activeWord : -1, extras.keywords,
-                                                kMainLineLimit),
-                    QPointF()});
-  auto addExtra = [&](const std::optional<QString>& line, const QString& family, double factor) {
+  blocks.push_back(
+      {std::make_unique<TextBlock>(displayWords(text), style, shortSide, maxWidth,
+                                   style.karaoke ? extras.activeWord : -1, extras.keywords, kMainLineLimit),
+       QPointF()});
+  auto addExtra = [&](const std::optional<QString> &line, const QString &family, double factor) {
     if (isBlank(line)) return;
-    blocks.push_back({std::make_unique<TextBlock>(displayWords(*line), extraLineStyle(style, family, factor),
-                                                  shortSide, maxWidth, -1, QStringList(), kExtraLineLimit),
+    blocks.push_back({std::make_unique<TextBlock>(displayWords(*line), extraLineStyle(style, family, factor), shortSide,
+                                                  maxWidth, -1, QStringList(), kExtraLineLimit),
                       QPointF()});
   };
   addExtra(extras.pinyin, pinyinFamily(style), kPinyinFactor);
@@ -382,7 +378,7 @@ std::vector<PlacedBlock> placeBlocks(QSizeF size, const QString& text, const Sub
   double below = 0;
   for (size_t i = 1; i < blocks.size(); ++i) below += gap + blocks[i].block->size().height();
   double top = bottomLine - blocks[0].block->size().height() - below;
-  for (PlacedBlock& placed : blocks) {
+  for (PlacedBlock &placed : blocks) {
     placed.offset = QPointF((size.width() - placed.block->size().width()) / 2, top);
     top += placed.block->size().height() + gap;
   }
@@ -391,22 +387,21 @@ std::vector<PlacedBlock> placeBlocks(QSizeF size, const QString& text, const Sub
 
 }  // namespace
 
-std::vector<SubtitleBlock> subtitleBlocks(QSizeF size, const QString& text, const SubtitleStyle& style,
-                                          const SubtitleExtras& extras) {
+std::vector<SubtitleBlock> subtitleBlocks(QSizeF size, const QString &text, const SubtitleStyle &style,
+                                          const SubtitleExtras &extras) {
   std::vector<SubtitleBlock> result;
-  for (const PlacedBlock& placed : placeBlocks(size, text, style, extras))
-    result.push_back({QRectF(placed.offset, placed.block->size()), placed.block->lineTexts(),
-                      placed.block->fontSize()});
+  for (const PlacedBlock &placed : placeBlocks(size, text, style, extras))
+    result.push_back(
+        {QRectF(placed.offset, placed.block->size()), placed.block->lineTexts(), placed.block->fontSize()});
   return result;
 }
 
-void paintSubtitle(QPainter& painter, QSizeF size, const QString& text, const SubtitleStyle& style,
-                   const SubtitleExtras& extras) {
+void paintSubtitle(QPainter &painter, QSizeF size, const QString &text, const SubtitleStyle &style,
+                   const SubtitleExtras &extras) {
   const bool animated = style.animation != CueAnimation::none;
   if (extras.progress <= 0 && animated) return;
   const double mainSize = shortSideOf(size) * style.fontSizeRatio;
-  const std::optional<Shadow> shadow =
-      style.shadow ? std::optional<Shadow>(shadowFor(mainSize)) : std::nullopt;
+  const std::optional<Shadow> shadow = style.shadow ? std::optional<Shadow>(shadowFor(mainSize)) : std::nullopt;
   const std::vector<PlacedBlock> blocks = placeBlocks(size, text, style, extras);
 
   const double t = std::clamp(extras.progress, 0.0, 1.0);
@@ -424,11 +419,10 @@ void paintSubtitle(QPainter& painter, QSizeF size, const QString& text, const Su
       transform.translate(0, (1 - easeOutCubic(t)) * mainSize);
     }
   }
-  drawAnimated(painter, size, opacity, transform,
-               [&](QPainter& target) { drawBlocks(target, blocks, style, shadow); });
+  drawAnimated(painter, size, opacity, transform, [&](QPainter &target) { drawBlocks(target, blocks, style, shadow); });
 }
 
-void paintBar(QPainter& painter, QSizeF size, const SubtitleStyle& style, double value) {
+void paintBar(QPainter &painter, QSizeF size, const SubtitleStyle &style, double value) {
   if (style.bar == BarPos::none) return;
   const double thickness = std::clamp(shortSideOf(size) * 0.012, 3.0, 24.0);
   const double top = style.bar == BarPos::top ? 0 : size.height() - thickness;
@@ -437,8 +431,8 @@ void paintBar(QPainter& painter, QSizeF size, const SubtitleStyle& style, double
   painter.fillRect(QRectF(0, top, filled, thickness), colorOf(style.barColor));
 }
 
-void paintFrame(QPainter& painter, QSizeF size, const FrameState& state, const Segments& segments,
-                const SubtitleStyle& style, const std::optional<QString>& hook, const PinyinOf& pinyinOf) {
+void paintFrame(QPainter &painter, QSizeF size, const FrameState &state, const Segments &segments,
+                const SubtitleStyle &style, const std::optional<QString> &hook, const PinyinOf &pinyinOf) {
   if (state.bar >= 0 && style.bar != BarPos::none) paintBar(painter, size, style, state.bar / 80.0);
   if (state.hook >= 0 && hook && !hook->isEmpty()) {
     SubtitleExtras extras;
@@ -446,7 +440,7 @@ void paintFrame(QPainter& painter, QSizeF size, const FrameState& state, const S
     paintSubtitle(painter, size, *hook, hookStyle(style), extras);
   }
   if (state.cue < 0 || state.cue >= segments.size()) return;
-  const Segment& cue = segments[state.cue];
+  const Segment &cue = segments[state.cue];
   SubtitleExtras extras;
   extras.activeWord = state.word;
   extras.keywords = cue.keywords;
@@ -456,19 +450,17 @@ void paintFrame(QPainter& painter, QSizeF size, const FrameState& state, const S
   paintSubtitle(painter, size, cue.text, style, extras);
 }
 
-int subtitleLines(QSizeF size, const QString& text, const SubtitleStyle& style) {
-  const TextBlock block(displayWords(text), style, shortSideOf(size), size.width() * style.maxWidthRatio,
-                        -1, QStringList(), 0);
+int subtitleLines(QSizeF size, const QString &text, const SubtitleStyle &style) {
+  const TextBlock block(displayWords(text), style, shortSideOf(size), size.width() * style.maxWidthRatio, -1,
+                        QStringList(), 0);
   return block.lineCount();
 }
 
-Json CueImage::toJson() const {
-  return Json{{"path", path.toStdString()}, {"startMs", startMs}, {"endMs", endMs}};
-}
+Json CueImage::toJson() const { return Json{{"path", path.toStdString()}, {"startMs", startMs}, {"endMs", endMs}}; }
 
 namespace {
 
-QImage renderCueImage(const CueFrame& frame, int width, int height) {
+QImage renderCueImage(const CueFrame &frame, int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
@@ -479,7 +471,7 @@ QImage renderCueImage(const CueFrame& frame, int width, int height) {
 
 // Cue images are working files of one export, which clears their folder before and after,
 // so they are written in place without the cost of a synced rename.
-void writePng(const QImage& image, const QString& path) {
+void writePng(const QImage &image, const QString &path) {
   const QByteArray png = encodeFastPng(image);
   QFile file(path);
   if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.flush())
@@ -488,8 +480,8 @@ void writePng(const QImage& image, const QString& path) {
 
 }  // namespace
 
-std::vector<CueImage> renderCuePngs(const QString& directory, const std::vector<CueFrame>& frames,
-                                    int width, int height, const std::function<bool()>& cancelled) {
+std::vector<CueImage> renderCuePngs(const QString &directory, const std::vector<CueFrame> &frames, int width,
+                                    int height, const std::function<bool()> &cancelled) {
   std::vector<CueImage> images;
   if (frames.empty()) return images;
   if (width < 1 || height < 1)
@@ -505,8 +497,8 @@ std::vector<CueImage> renderCuePngs(const QString& directory, const std::vector<
   return images;
 }
 
-QFuture<std::vector<CueImage>> renderCuePngsAsync(const QString& directory, std::vector<CueFrame> frames,
-                                                  int width, int height, std::function<bool()> cancelled) {
+QFuture<std::vector<CueImage>> renderCuePngsAsync(const QString &directory, std::vector<CueFrame> frames, int width,
+                                                  int height, std::function<bool()> cancelled) {
   // The font database may only be filled from the application's thread.
   registerSubtitleFonts();
   return runAsync([directory, frames = std::move(frames), width, height, cancelled = std::move(cancelled)] {

@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -20,23 +21,23 @@
 
 // What a cue shows besides its text.
 struct SubtitleExtras {
-  int activeWord = -1;             // karaoke word among the display words, -1 for none
-  QStringList keywords;            // normalised (lower-case) words drawn in the keyword colour
-  std::optional<QString> pinyin;   // line under the text
-  double progress = 1;             // entry animation, 0…1
-  std::optional<QString> second;   // translation line, under the pinyin line
+  int activeWord = -1;            // karaoke word among the display words, -1 for none
+  QStringList keywords;           // normalised (lower-case) words drawn in the keyword colour
+  std::optional<QString> pinyin;  // line under the text
+  double progress = 1;            // entry animation, 0…1
+  std::optional<QString> second;  // translation line, under the pinyin line
 };
 
 // Derives the pinyin line of a Chinese cue text.
-using PinyinOf = std::function<QString(const QString& text)>;
+using PinyinOf = std::function<QString(const QString &text)>;
 
 // One cue (or the hook title) with its extra lines, box, outline, shadow and animation.
-void paintSubtitle(QPainter& painter, QSizeF size, const QString& text, const SubtitleStyle& style,
-                   const SubtitleExtras& extras = {});
+void paintSubtitle(QPainter &painter, QSizeF size, const QString &text, const SubtitleStyle &style,
+                   const SubtitleExtras &extras = {});
 
 // Everything visible in `state`: the bar, then the hook title, then the cue.
-void paintFrame(QPainter& painter, QSizeF size, const FrameState& state, const Segments& segments,
-                const SubtitleStyle& style, const std::optional<QString>& hook, const PinyinOf& pinyinOf);
+void paintFrame(QPainter &painter, QSizeF size, const FrameState &state, const Segments &segments,
+                const SubtitleStyle &style, const std::optional<QString> &hook, const PinyinOf &pinyinOf);
 
 // Where paintSubtitle puts its text before any animation: the main block first, then the
 // pinyin and translation lines that are present. Each has the rectangle of its laid-out
@@ -46,20 +47,20 @@ struct SubtitleBlock {
   QStringList lines;
   double fontSize = 0;
 };
-std::vector<SubtitleBlock> subtitleBlocks(QSizeF size, const QString& text, const SubtitleStyle& style,
-                                          const SubtitleExtras& extras = {});
+std::vector<SubtitleBlock> subtitleBlocks(QSizeF size, const QString &text, const SubtitleStyle &style,
+                                          const SubtitleExtras &extras = {});
 
 // The progress bar at `value` (clamped to 0…1); nothing when the style has no bar.
-void paintBar(QPainter& painter, QSizeF size, const SubtitleStyle& style, double value);
+void paintBar(QPainter &painter, QSizeF size, const SubtitleStyle &style, double value);
 
 // The number of lines the main text wraps to at this size, without a line limit.
-int subtitleLines(QSizeF size, const QString& text, const SubtitleStyle& style);
+int subtitleLines(QSizeF size, const QString &text, const SubtitleStyle &style);
 
 // One image of the export: what `paint` draws stays on screen from startMs to endMs.
 struct CueFrame {
   qint64 startMs = 0;
   qint64 endMs = 0;
-  std::function<void(QPainter& painter, QSizeF size)> paint;
+  std::function<void(QPainter &painter, QSizeF size)> paint;
 };
 
 // A written cue image: {"path", "startMs", "endMs"} for the burn-in compositor.
@@ -73,9 +74,8 @@ struct CueImage {
 // A failure of renderCuePngs, with its sentence for the user.
 class CueRenderError : public std::runtime_error {
  public:
-  explicit CueRenderError(const QString& message)
-      : std::runtime_error(message.toStdString()), _message(message) {}
-  const QString& message() const { return _message; }
+  explicit CueRenderError(const QString &message) : std::runtime_error(message.toStdString()), _message(message) {}
+  const QString &message() const { return _message; }
 
  private:
   QString _message;
@@ -85,12 +85,10 @@ class CueRenderError : public std::runtime_error {
 // as cue_0000.png, cue_0001.png… in `directory` (created with its parents). Throws
 // CueRenderError; images written before a failure stay. `cancelled`, when given, is asked
 // between images and stops the work early (the result then holds the images written so far).
-std::vector<CueImage> renderCuePngs(const QString& directory, const std::vector<CueFrame>& frames,
-                                    int width, int height,
-                                    const std::function<bool()>& cancelled = {});
+std::vector<CueImage> renderCuePngs(const QString &directory, const std::vector<CueFrame> &frames, int width,
+                                    int height, const std::function<bool()> &cancelled = {});
 
 // The same on a worker thread. The frames' paint routines run there, so they must hold
 // copies of what they draw.
-QFuture<std::vector<CueImage>> renderCuePngsAsync(const QString& directory, std::vector<CueFrame> frames,
-                                                  int width, int height,
-                                                  std::function<bool()> cancelled = {});
+QFuture<std::vector<CueImage>> renderCuePngsAsync(const QString &directory, std::vector<CueFrame> frames, int width,
+                                                  int height, std::function<bool()> cancelled = {});

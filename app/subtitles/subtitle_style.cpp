@@ -8,11 +8,12 @@ namespace {
 template <typename Enum, std::size_t N>
 using NameTable = std::array<std::pair<Enum, const char *>, N>;
 
-constexpr NameTable<BoxMode, 3> kBoxModeNames{{
-    {BoxMode::none, "none"}, {BoxMode::block, "block"}, {BoxMode::perLine, "perLine"}}};
-constexpr NameTable<CueAnimation, 4> kAnimationNames{{
-    {CueAnimation::none, "none"}, {CueAnimation::pop, "pop"}, {CueAnimation::fade, "fade"},
-    {CueAnimation::slide, "slide"}}};
+constexpr NameTable<BoxMode, 3> kBoxModeNames{
+    {{BoxMode::none, "none"}, {BoxMode::block, "block"}, {BoxMode::perLine, "perLine"}}};
+constexpr NameTable<CueAnimation, 4> kAnimationNames{{{CueAnimation::none, "none"},
+                                                      {CueAnimation::pop, "pop"},
+                                                      {CueAnimation::fade, "fade"},
+                                                      {CueAnimation::slide, "slide"}}};
 constexpr NameTable<BarPos, 3> kBarNames{{{BarPos::none, "none"}, {BarPos::top, "top"}, {BarPos::bottom, "bottom"}}};
 
 template <typename Enum, std::size_t N>

@@ -25,7 +25,7 @@ struct SubtitleStyle {
   int weight = 400;                // 100-900
   Argb color = 0;
   Argb outline = 0;
-  double outlineRatio = 0;         // of the font size; 0: no outline
+  double outlineRatio = 0;  // of the font size; 0: no outline
   bool shadow = false;
   BoxMode box = BoxMode::none;
   Argb boxColor = 0;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-size_t qHash(const FrameState& state, size_t seed) {
+size_t qHash(const FrameState &state, size_t seed) {
   return qHashMulti(seed, state.cue, state.word, state.progress, state.hook, state.bar);
 }
 
-Timeline::Timeline(Segments segments, Segments words, bool karaoke, bool animate, qint64 hookMs,
-                   qint64 durationMs, BarSteps bar)
+Timeline::Timeline(Segments segments, Segments words, bool karaoke, bool animate, qint64 hookMs, qint64 durationMs,
+                   BarSteps bar)
     : _segments(std::move(segments)),
       _words(std::move(words)),
       _karaoke(karaoke),
@@ -16,8 +16,7 @@ Timeline::Timeline(Segments segments, Segments words, bool karaoke, bool animate
       _durationMs(durationMs),
       _bar(std::move(bar)) {
   _wordTimes.reserve(_segments.size());
-  for (const Segment& cue : _segments)
-    _wordTimes.append(_karaoke ? cueWordTimes(cue, _words) : QList<WordTime>{});
+  for (const Segment &cue : _segments) _wordTimes.append(_karaoke ? cueWordTimes(cue, _words) : QList<WordTime>{});
 }
 
 double Timeline::progress(qint64 ms, qint64 startMs) const {
@@ -54,7 +53,7 @@ std::vector<qint64> Timeline::boundaries() const {
     times.push_back(_segments[i].endMs);
     if (_animate) addAnimationSteps(_segments[i].startMs);
     if (_karaoke)
-      for (const WordTime& word : _wordTimes[i]) times.push_back(word.start);
+      for (const WordTime &word : _wordTimes[i]) times.push_back(word.start);
   }
   if (_bar) {
     // The bar changes 80 times at most; sampling finds where.

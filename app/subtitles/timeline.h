@@ -4,29 +4,30 @@
 #include "speech/transcript.h"
 
 #include <QHash>
+
 #include <functional>
 #include <vector>
 
 // What is visible at one instant of a project's source video.
 struct FrameState {
-  int cue = -1;          // index of the visible cue, -1 for none
-  int word = -1;         // karaoke word among the cue's display words, -1 for none
-  double progress = 1;   // entry animation of the cue, 0…1
-  double hook = -1;      // entry animation of the hook title, 0…1; -1 while it is not showing
-  int bar = -2;          // progress-bar step 0…80; -2 without a bar
+  int cue = -1;         // index of the visible cue, -1 for none
+  int word = -1;        // karaoke word among the cue's display words, -1 for none
+  double progress = 1;  // entry animation of the cue, 0…1
+  double hook = -1;     // entry animation of the hook title, 0…1; -1 while it is not showing
+  int bar = -2;         // progress-bar step 0…80; -2 without a bar
 
-  bool operator==(const FrameState&) const = default;
+  bool operator==(const FrameState &) const = default;
   bool visible() const { return cue >= 0 || hook >= 0 || bar >= 0; }
 };
 
-size_t qHash(const FrameState& state, size_t seed = 0);
+size_t qHash(const FrameState &state, size_t seed = 0);
 
 // One stretch of source time [startMs, endMs) over which the visible state does not change.
 struct TimelineFrame {
   qint64 startMs = 0;
   qint64 endMs = 0;
   FrameState state;
-  bool operator==(const TimelineFrame&) const = default;
+  bool operator==(const TimelineFrame &) const = default;
 };
 
 // From a source time to a progress-bar step 0…80.
@@ -56,7 +57,7 @@ class Timeline {
   // The entry animation's progress at `ms` for a thing that appeared at `startMs`.
   double progress(qint64 ms, qint64 startMs) const;
 
-  const Segments& segments() const { return _segments; }
+  const Segments &segments() const { return _segments; }
   qint64 durationMs() const { return _durationMs; }
 
  private:

@@ -8,6 +8,8 @@
 //
 // Usage: bench_burnin [--seconds N]   (default 60; the clip is cached in build/bench-media)
 
+#include "media/burn_in.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -19,16 +21,13 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
-
-#include "media/burn_in.h"
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,9 +58,12 @@ QString sourceClip(int seconds) {
   if (QFileInfo::exists(path)) return path;
   std::cerr << "making the " << seconds << " s 1080p source...\n";
   const QString partial = path + ".part.mp4";
-  ffmpeg({"-f", "lavfi", "-i", QString("testsrc2=s=1920x1080:r=30:d=%1").arg(seconds), "-f", "lavfi", "-i",
-          QString("sine=f=330:r=48000:d=%1").arg(seconds), "-c:v", "libx264", "-preset", "veryfast", "-b:v", "8M",
-          "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", partial});
+  ffmpeg({"-f",   "lavfi",   "-i",       QString("testsrc2=s=1920x1080:r=30:d=%1").arg(seconds),
+          "-f",   "lavfi",   "-i",       QString("sine=f=330:r=48000:d=%1").arg(seconds),
+          "-c:v", "libx264", "-preset",  "veryfast",
+          "-b:v", "8M",      "-pix_fmt", "yuv420p",
+          "-c:a", "aac",     "-ac",      "2",
+          partial});
   QFile::rename(partial, path);
   return path;
 }
@@ -69,7 +71,8 @@ QString sourceClip(int seconds) {
 // A subtitle picture like the renderer's: transparent, a rounded box with two lines
 // of text near the bottom of the frame.
 QString cuePicture(int index, int width, int height) {
-  const QString path = benchFolder() + QString("/cue_%1_%2x%3.png").arg(index, 4, 10, QChar('0')).arg(width).arg(height);
+  const QString path =
+      benchFolder() + QString("/cue_%1_%2x%3.png").arg(index, 4, 10, QChar('0')).arg(width).arg(height);
   if (QFileInfo::exists(path)) return path;
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -114,8 +117,8 @@ Run measureChild(const std::function<void()> &work) {
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   run.peakKib = usage.ru_maxrss;
-  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.cpuSeconds =
+      usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -134,11 +137,35 @@ Run burnIn(const Json &arguments) {
 Run ffmpegOverlay(const QString &source, const QString &cue, const QString &output) {
   const std::int64_t bitRate = 4'561'920;  // 1920 × 1080 × 2.2
   return measureChild([&] {
-    const bool ok = ffmpeg({"-i", source, "-loop", "1", "-i", cue, "-filter_complex", "overlay=shortest=1",
-                            "-c:v", "libx264", "-preset", "veryfast", "-b:v", QString::number(bitRate), "-maxrate",
-                            QString::number(bitRate * 3 / 2), "-bufsize", QString::number(bitRate * 2),
-                            "-profile:v", "high", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k",
-                            "-movflags", "+faststart", output});
+    const bool ok = ffmpeg({"-i",
+                            source,
+                            "-loop",
+                            "1",
+                            "-i",
+                            cue,
+                            "-filter_complex",
+                            "overlay=shortest=1",
+                            "-c:v",
+                            "libx264",
+                            "-preset",
+                            "veryfast",
+                            "-b:v",
+                            QString::number(bitRate),
+                            "-maxrate",
+                            QString::number(bitRate * 3 / 2),
+                            "-bufsize",
+                            QString::number(bitRate * 2),
+                            "-profile:v",
+                            "high",
+                            "-pix_fmt",
+                            "yuv420p",
+                            "-c:a",
+                            "aac",
+                            "-b:a",
+                            "128k",
+                            "-movflags",
+                            "+faststart",
+                            output});
     _exit(ok ? 0 : 1);
   });
 }

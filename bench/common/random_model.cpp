@@ -1,5 +1,7 @@
 #include "random_model.h"
 
+#include "quant_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #include <random>
 #include <stdexcept>
 #include <vector>
-
-#include "quant_kernels.h"
 
 namespace bench {
 namespace {
@@ -65,8 +65,7 @@ void quantizeBlock(const float *x, WeightType type, std::string &out) {
     putF16(out, d);
     putF16(out, *lo);
   } else {
-    const float max =
-        *std::max_element(x, x + kBlock, [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    const float max = *std::max_element(x, x + kBlock, [](float a, float b) { return std::fabs(a) < std::fabs(b); });
     const float d = max / -16.0f;
     const float inverse = d != 0.0f ? 1.0f / d : 0.0f;
     for (int j = 0; j < kBlock; ++j) codes[j] = uint8_t(std::min(31, int(x[j] * inverse + 16.5f)));
@@ -180,8 +179,7 @@ void writeRandomModel(const std::string &path, const ModelDims &dims, WeightType
   }
   file.norm("encoder.ln_post", s);
   file.tensor("decoder.positional_embedding", {s, 448}, 0, 0.0f, 2.0f);
-  file.tensor("decoder.token_embedding.weight", {s, dims.vocab}, int32_t(type), 0.0f,
-              4.0f / std::sqrt(float(s)));
+  file.tensor("decoder.token_embedding.weight", {s, dims.vocab}, int32_t(type), 0.0f, 4.0f / std::sqrt(float(s)));
   for (int i = 0; i < dims.decoderLayers; ++i) {
     const std::string block = "decoder.blocks." + std::to_string(i);
     file.attention(block + ".attn", s);

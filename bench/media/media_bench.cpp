@@ -3,17 +3,18 @@
 // of inspect on an ordinary MP4 (target: under 100 ms).
 // Usage: bench_media [minutes]   (default 10; clips are cached in build/bench-media)
 
+#include "bench_timing.h"
+#include "media/audio_extractor.h"
+#include "media/media_inspector.h"
+
 #include <QCoreApplication>
 #include <QProcess>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "bench_timing.h"
-#include "media/audio_extractor.h"
-#include "media/media_inspector.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,8 @@ std::string clip(int minutes) {
   const QString seconds = QString::number(minutes * 60);
   const std::string temporary = path + ".tmp.mp4";
   if (!runTool({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=" + seconds, "-f", "lavfi", "-i",
-                "aevalsrc=0.3*sin(2*PI*(300+200*sin(t))*t)|0.3*sin(2*PI*500*t):s=48000:d=" + seconds, "-c:v",
-                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k",
+                "aevalsrc=0.3*sin(2*PI*(300+200*sin(t))*t)|0.3*sin(2*PI*500*t):s=48000:d=" + seconds, "-c:v", "libx264",
+                "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k",
                 QString::fromStdString(temporary)}))
     throw std::runtime_error("cannot make the clip");
   fs::rename(temporary, path);
@@ -60,8 +61,8 @@ int main(int argc, char **argv) {
     runTool({"-i", QString::fromStdString(longClip), "-vn", "-ac", "1", "-ar", "16000", "-f", "f32le",
              QString::fromStdString(toolOutput)});
   });
-  std::printf("extraction of a %d-minute clip: ours %.3f s, ffmpeg tool %.3f s, ratio %.3f (target <= 1.1)\n",
-              minutes, ours, tool, ours / tool);
+  std::printf("extraction of a %d-minute clip: ours %.3f s, ffmpeg tool %.3f s, ratio %.3f (target <= 1.1)\n", minutes,
+              ours, tool, ours / tool);
   std::printf("samples: ours %lld, tool %lld\n", (long long)samples, (long long)(fs::file_size(toolOutput) / 4));
   std::printf("peak RSS: after a 1-minute clip %.1f MiB, after the %d-minute clip %.1f MiB (growth %.1f MiB)\n",
               rssAfterShort, minutes, rssAfterLong, rssAfterLong - rssAfterShort);

@@ -10,6 +10,12 @@
 // would retry nearly every window of such a model, so the speed figures are
 // taken with fallback off (one greedy pass per window, as a real model mostly
 // needs); the hour run uses the C API exactly as the application does.
+#include "bench_timing.h"
+#include "c_api.h"
+#include "decoding.h"
+#include "morvelin_whisper.h"
+#include "random_model.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,12 +26,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "bench_timing.h"
-#include "c_api.h"
-#include "decoding.h"
-#include "morvelin_whisper.h"
-#include "random_model.h"
 
 namespace fs = std::filesystem;
 
@@ -52,8 +52,7 @@ std::vector<float> makeClip(double seconds, double speechSeconds, double silence
   clip.reserve(size_t(seconds * kRate));
   size_t cursor = 0;
   while (clip.size() < size_t(seconds * kRate)) {
-    for (size_t i = 0; i < size_t(speechSeconds * kRate); ++i)
-      clip.push_back(speech[cursor++ % speech.size()]);
+    for (size_t i = 0; i < size_t(speechSeconds * kRate); ++i) clip.push_back(speech[cursor++ % speech.size()]);
     clip.insert(clip.end(), size_t(silenceSeconds * kRate), 0.0f);
   }
   clip.resize(size_t(seconds * kRate));
@@ -99,8 +98,8 @@ void realTimeFactors() {
   const fs::path models[] = {randomModel(bench::kBaseDims), randomModel(bench::kSmallDims)};
   for (const fs::path &model : models) {
     const double seconds = timeTranscription(model, clip, "");
-    std::printf("  %-26s %7.1f s  RTF %.3f  (%.1fx faster than real time)\n", model.filename().c_str(),
-                seconds, seconds / 300.0, 300.0 / seconds);
+    std::printf("  %-26s %7.1f s  RTF %.3f  (%.1fx faster than real time)\n", model.filename().c_str(), seconds,
+                seconds / 300.0, 300.0 / seconds);
   }
 }
 
@@ -174,8 +173,8 @@ void hourRun() {
   });
   const long before = residentKb();
   const auto start = std::chrono::steady_clock::now();
-  char *json = mv_transcribe(model.c_str(), clip.data(), int32_t(clip.size()), "vi", kThreads, 42, "",
-                             &progress, &cancel, 0);
+  char *json =
+      mv_transcribe(model.c_str(), clip.data(), int32_t(clip.size()), "vi", kThreads, 42, "", &progress, &cancel, 0);
   const double seconds = secondsSince(start);
   done = true;
   monitor.join();
@@ -183,8 +182,8 @@ void hourRun() {
   mv_free(json);
   long peak = 0;
   for (const auto &[p, kb] : samples) peak = std::max(peak, kb);
-  std::printf("one hour of audio, tiny-random-q5_1 through mv_transcribe, %d threads: %.1f s, %s\n", kThreads,
-              seconds, failed ? "FAILED" : "ok");
+  std::printf("one hour of audio, tiny-random-q5_1 through mv_transcribe, %d threads: %.1f s, %s\n", kThreads, seconds,
+              failed ? "FAILED" : "ok");
   std::printf("  progress: final %d, monotonic %s\n", progress, monotonic ? "yes" : "NO");
   std::printf("  resident memory: %ld MB before (input %zu MB), peak %ld MB during the run\n", before / 1024,
               clip.size() * 4 / (1 << 20), peak / 1024);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
 #include <cstdio>
 #include <ctime>
 
@@ -32,10 +33,10 @@ struct Talk {
 
 Talk makeTalk() {
   static const QStringList vocabulary = {
-      QStringLiteral("xin"), QStringLiteral("chào"), QStringLiteral("các"), QStringLiteral("bạn"),
-      QStringLiteral("hôm"), QStringLiteral("nay"), QStringLiteral("chúng"), QStringLiteral("ta"),
-      QStringLiteral("nói"), QStringLiteral("về"), QStringLiteral("phụ"), QStringLiteral("đề"),
-      QStringLiteral("tiếng"), QStringLiteral("Việt"), QStringLiteral("thật"), QStringLiteral("đẹp")};
+      QStringLiteral("xin"),   QStringLiteral("chào"), QStringLiteral("các"),   QStringLiteral("bạn"),
+      QStringLiteral("hôm"),   QStringLiteral("nay"),  QStringLiteral("chúng"), QStringLiteral("ta"),
+      QStringLiteral("nói"),   QStringLiteral("về"),   QStringLiteral("phụ"),   QStringLiteral("đề"),
+      QStringLiteral("tiếng"), QStringLiteral("Việt"), QStringLiteral("thật"),  QStringLiteral("đẹp")};
   Talk talk;
   qint64 t = 0;
   for (int c = 0; c < 600; ++c) {
@@ -53,7 +54,7 @@ Talk makeTalk() {
   return talk;
 }
 
-double benchTimeline(const Talk& talk) {
+double benchTimeline(const Talk &talk) {
   const qint64 duration = talk.durationMs;
   QElapsedTimer timer;
   timer.start();
@@ -62,24 +63,25 @@ double benchTimeline(const Talk& talk) {
                           [duration](qint64 ms) { return int(std::clamp<qint64>(ms * 80 / duration, 0, 80)); });
   const size_t count = timeline.frames().size();
   const double ms = timer.nsecsElapsed() / 1e6, cpuUsed = cpuMs() - cpu;
-  std::printf("Timeline::frames() 30 min, karaoke + pop + hook + bar: %zu frames in %.1f ms wall, %.1f ms cpu "
-              "(construction included; target 100 ms, ratio %.2f wall, %.2f cpu)\n",
-              count, ms, cpuUsed, ms / 100, cpuUsed / 100);
+  std::printf(
+      "Timeline::frames() 30 min, karaoke + pop + hook + bar: %zu frames in %.1f ms wall, %.1f ms cpu "
+      "(construction included; target 100 ms, ratio %.2f wall, %.2f cpu)\n",
+      count, ms, cpuUsed, ms / 100, cpuUsed / 100);
   return ms;
 }
 
-double benchCuePngs(const Talk& talk, const QString& dir) {
-  SubtitleStyle style = kDefaultStyle.copyWith(
-      {.animation = CueAnimation::pop, .bar = BarPos::bottom, .karaoke = true});
+double benchCuePngs(const Talk &talk, const QString &dir) {
+  SubtitleStyle style =
+      kDefaultStyle.copyWith({.animation = CueAnimation::pop, .bar = BarPos::bottom, .karaoke = true});
   style.shadow = true;  // the costliest look: outline, shadow, karaoke, animation, bar
   const qint64 duration = talk.durationMs;
   const Timeline timeline(talk.cues, talk.words, true, true, 3000, duration,
                           [duration](qint64 ms) { return int(std::clamp<qint64>(ms * 80 / duration, 0, 80)); });
   std::vector<CueFrame> frames;
   const Segments cues = talk.cues;
-  for (const TimelineFrame& frame : timeline.frames()) {
+  for (const TimelineFrame &frame : timeline.frames()) {
     if (frames.size() == 300) break;
-    frames.push_back({frame.startMs, frame.endMs, [state = frame.state, cues, style](QPainter& p, QSizeF size) {
+    frames.push_back({frame.startMs, frame.endMs, [state = frame.state, cues, style](QPainter &p, QSizeF size) {
                         paintFrame(p, size, state, cues, style, QStringLiteral("Tiêu đề của video"), {});
                       }});
   }
@@ -90,16 +92,17 @@ double benchCuePngs(const Talk& talk, const QString& dir) {
   const double perImage = timer.nsecsElapsed() / 1e6 / images.size();
   const double cpuPerImage = (cpuMs() - cpu) / images.size();
   qint64 bytes = 0;
-  for (const CueImage& image : images) bytes += QFileInfo(image.path).size();
-  std::printf("renderCuePngs %zu frames at 1080x1920: %.1f ms wall, %.1f ms cpu per image, %.0f KB per image "
-              "(target 25 ms, ratio %.2f wall, %.2f cpu)\n",
-              images.size(), perImage, cpuPerImage, bytes / 1024.0 / images.size(), perImage / 25, cpuPerImage / 25);
+  for (const CueImage &image : images) bytes += QFileInfo(image.path).size();
+  std::printf(
+      "renderCuePngs %zu frames at 1080x1920: %.1f ms wall, %.1f ms cpu per image, %.0f KB per image "
+      "(target 25 ms, ratio %.2f wall, %.2f cpu)\n",
+      images.size(), perImage, cpuPerImage, bytes / 1024.0 / images.size(), perImage / 25, cpuPerImage / 25);
   return perImage;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QTemporaryDir tmp;

@@ -22,9 +22,9 @@ constexpr qint64 kSegmentMs = 3000;  // 600 × 3 s = 30 minutes
 constexpr int kRuns = 15;
 constexpr double kBudgetMs = 50.0;
 
-const char* const kSyllables[] = {"xin", "chào", "các", "bạn,", "hôm", "nay", "chúng", "ta",
-                                  "sẽ", "cùng", "học", "tiếng", "Việt", "nhé.", "ừm", "thật",
-                                  "là", "vui", "khi", "được", "gặp", "lại", "mọi", "người!"};
+const char *const kSyllables[] = {"xin", "chào", "các", "bạn,",  "hôm",  "nay",  "chúng", "ta",
+                                  "sẽ",  "cùng", "học", "tiếng", "Việt", "nhé.", "ừm",    "thật",
+                                  "là",  "vui",  "khi", "được",  "gặp",  "lại",  "mọi",   "người!"};
 
 struct Transcript {
   Segments raw;
@@ -64,7 +64,7 @@ struct Figures {
   double bestMs;
 };
 
-Figures timeIt(const std::function<void()>& work) {
+Figures timeIt(const std::function<void()> &work) {
   std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
     const auto begin = std::chrono::steady_clock::now();
@@ -76,9 +76,9 @@ Figures timeIt(const std::function<void()>& work) {
   return {times[times.size() / 2], times.front()};
 }
 
-void report(const char* name, const Figures& f) {
-  std::printf("%-40s median %7.2f ms  best %7.2f ms  (%.1f%% of the %.0f ms budget)\n", name,
-              f.medianMs, f.bestMs, 100.0 * f.medianMs / kBudgetMs, kBudgetMs);
+void report(const char *name, const Figures &f) {
+  std::printf("%-40s median %7.2f ms  best %7.2f ms  (%.1f%% of the %.0f ms budget)\n", name, f.medianMs, f.bestMs,
+              100.0 * f.medianMs / kBudgetMs, kBudgetMs);
 }
 
 }  // namespace
@@ -91,17 +91,17 @@ int main() {
   qsizetype pairs = 0;
   report("cueWordTimes (every cue, 6000 words)", timeIt([&] {
            pairs = 0;
-           for (const Segment& cue : cues) pairs += cueWordTimes(cue, t.words).size();
+           for (const Segment &cue : cues) pairs += cueWordTimes(cue, t.words).size();
          }));
 
   Segments withTranslations = cues;
-  for (Segment& cue : withTranslations) cue.translation = QStringLiteral("Hello everyone, today we learn.");
+  for (Segment &cue : withTranslations) cue.translation = QStringLiteral("Hello everyone, today we learn.");
   const Cuts cuts = {{60000, 61500}, {900000, 905000}};
   QString srt;
   report("toSrt (bilingual, after mapSegments)",
          timeIt([&] { srt = toSrt(mapSegments(withTranslations, cuts), true); }));
 
-  std::printf("%lld cues, %lld word times, %lld SRT characters\n", (long long)cues.size(),
-              (long long)pairs, (long long)srt.size());
+  std::printf("%lld cues, %lld word times, %lld SRT characters\n", (long long)cues.size(), (long long)pairs,
+              (long long)srt.size());
   return 0;
 }

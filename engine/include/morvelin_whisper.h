@@ -36,8 +36,8 @@ extern "C" {
  *   {"error": "cancelled"}. Both cells must stay valid until the call returns.
  * translate: 1 to translate the speech into English, 0 to transcribe. */
 MV_API char* mv_transcribe(const char* model_path, const float* samples, int32_t n_samples, const char* language,
-                           int32_t n_threads, int32_t max_segment_chars, const char* vad_model_path,
-                           int32_t* progress, int32_t* cancel, int32_t translate);
+                           int32_t n_threads, int32_t max_segment_chars, const char* vad_model_path, int32_t* progress,
+                           int32_t* cancel, int32_t translate);
 
 /* Releases a text returned by mv_transcribe (null is allowed). */
 MV_API void mv_free(char* result);

@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "audio_input.h"
 #include "audio_source.h"
@@ -82,24 +81,39 @@ Args parse_args(int argc, char** argv) {
             if (i + 1 >= argc) usage_error(arg + " needs a value");
             return argv[++i];
         };
-        if (arg == "-m") a.model = value();
-        else if (arg == "-f") a.audio = value();
-        else if (arg == "-l") a.options.language = value();
-        else if (arg == "-tr") a.options.translate = true;
-        else if (arg == "-t") a.threads = parse_int(value(), 1, 256, "-t");
-        else if (arg == "-ml") a.options.max_len = parse_int(value(), 0, 1 << 20, "-ml");
-        else if (arg == "--vad") a.options.vad_model = value();
-        else if (arg == "--no-fallback") a.options.temperature_fallback = false;
-        else if (arg == "--json") a.json = true;
-        else if (arg == "--json-full") a.json_full = true;
-        else if (arg == "--dump-mel") a.dump_mel = value();
-        else if (arg == "--dump-encoder") a.dump_encoder = value();
-        else if (arg == "--dump-logits") a.dump_logits = value();
-        else if (arg == "--force-tokens") a.force_tokens = parse_ids(value());
+        if (arg == "-m")
+            a.model = value();
+        else if (arg == "-f")
+            a.audio = value();
+        else if (arg == "-l")
+            a.options.language = value();
+        else if (arg == "-tr")
+            a.options.translate = true;
+        else if (arg == "-t")
+            a.threads = parse_int(value(), 1, 256, "-t");
+        else if (arg == "-ml")
+            a.options.max_len = parse_int(value(), 0, 1 << 20, "-ml");
+        else if (arg == "--vad")
+            a.options.vad_model = value();
+        else if (arg == "--no-fallback")
+            a.options.temperature_fallback = false;
+        else if (arg == "--json")
+            a.json = true;
+        else if (arg == "--json-full")
+            a.json_full = true;
+        else if (arg == "--dump-mel")
+            a.dump_mel = value();
+        else if (arg == "--dump-encoder")
+            a.dump_encoder = value();
+        else if (arg == "--dump-logits")
+            a.dump_logits = value();
+        else if (arg == "--force-tokens")
+            a.force_tokens = parse_ids(value());
         else if (arg == "-h" || arg == "--help") {
             std::cout << kUsage;
             std::exit(0);
-        } else usage_error("unknown argument " + arg);
+        } else
+            usage_error("unknown argument " + arg);
     }
     if (a.model.empty() || a.audio.empty()) usage_error("-m and -f are required");
     if (a.dump_logits.empty() != a.force_tokens.empty()) usage_error("--dump-logits and --force-tokens go together");

@@ -83,9 +83,7 @@ QFuture<void> whenReady(Downloads &downloads, std::function<bool()> ready) {
 }  // namespace
 
 CliCommands::CliCommands(QString dataDir, InterruptWatcher &interrupts)
-    : _dataDir(std::move(dataDir)),
-      _interrupts(interrupts),
-      _models(_dataDir, [] { return settings().model(); }) {}
+    : _dataDir(std::move(dataDir)), _interrupts(interrupts), _models(_dataDir, [] { return settings().model(); }) {}
 
 QString CliCommands::usage() {
   return QStringLiteral(
@@ -175,13 +173,13 @@ AsyncTask CliCommands::_listModels() {
     const QString mark = preferred && preferred->file == model.file ? "*" : " ";
     const QString state = _models.has(model) ? "đã tải" : "chưa tải";
     out(QString("%1 %2  %3  %4  %5  %6")
-            .arg(mark, model.label.leftJustified(10), model.file.leftJustified(30), formatBytes(model.sizeBytes).rightJustified(7),
-                 state.leftJustified(8), model.note));
+            .arg(mark, model.label.leftJustified(10), model.file.leftJustified(30),
+                 formatBytes(model.sizeBytes).rightJustified(7), state.leftJustified(8), model.note));
   }
   const ModelInfo &vad = _models.catalogue().voiceActivity;
   out(QString("  %1  %2  %3  %4")
-          .arg(QStringLiteral("VAD").leftJustified(10), vad.file.leftJustified(30), formatBytes(vad.sizeBytes).rightJustified(7),
-               _models.has(vad) ? "đã tải" : "chưa tải"));
+          .arg(QStringLiteral("VAD").leftJustified(10), vad.file.leftJustified(30),
+               formatBytes(vad.sizeBytes).rightJustified(7), _models.has(vad) ? "đã tải" : "chưa tải"));
   co_return;
 }
 

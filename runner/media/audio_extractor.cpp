@@ -1,5 +1,8 @@
 #include "media/audio_extractor.h"
 
+#include "media/media_error.h"
+#include "media/media_source.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -7,9 +10,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
-
-#include "media/media_error.h"
-#include "media/media_source.h"
 
 namespace media {
 namespace {
@@ -63,8 +63,7 @@ class MonoResampler {
     _samples.resize(size_t(capacity));
     uint8_t *out[] = {reinterpret_cast<uint8_t *>(_samples.data())};
     const int converted = swr_convert(_context.get(), out, capacity,
-                                      frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr,
-                                      inputCount);
+                                      frame ? const_cast<const uint8_t **>(frame->extended_data) : nullptr, inputCount);
     if (converted < 0) throw MediaError::ffmpeg(converted, "Cannot resample audio");
     _samples.resize(size_t(converted));
     return _samples;
@@ -230,4 +229,3 @@ MethodReply AudioExtractor::failureReply(const MediaError &failure, bool cancell
 }
 
 }  // namespace media
-

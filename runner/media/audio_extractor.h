@@ -1,10 +1,10 @@
 #pragma once
 
+#include "media/media_job.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-#include "media/media_job.h"
 
 namespace media {
 

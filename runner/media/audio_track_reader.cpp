@@ -1,10 +1,10 @@
 #include "media/audio_track_reader.h"
 
+#include "media/media_error.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include "media/media_error.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -15,11 +15,8 @@ namespace {
 
 // Rates the AAC encoder takes as they are; any other is resampled to 48 kHz.
 int outputRateFor(int sourceRate) {
-  constexpr int aacRates[] = {96000, 88200, 64000, 48000, 44100, 32000,
-                              24000, 22050, 16000, 12000, 11025, 8000};
-  return std::find(std::begin(aacRates), std::end(aacRates), sourceRate) != std::end(aacRates)
-             ? sourceRate
-             : 48000;
+  constexpr int aacRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
+  return std::find(std::begin(aacRates), std::end(aacRates), sourceRate) != std::end(aacRates) ? sourceRate : 48000;
 }
 
 // Decoding restarts this far before the wanted sample so that the decoder has the
@@ -102,8 +99,7 @@ bool AudioTrackReader::decodeChunk() {
   const std::optional<std::int64_t> timeUs = _track.frameTimeUs(_frame.get());
   const std::int64_t pending = swr_get_delay(_resampler.get(), _inputRate);
   const std::int64_t firstSample =
-      timeUs ? std::llround((double(*timeUs) / 1e6 - double(pending) / _inputRate) * _sampleRate)
-             : bufferedEnd();
+      timeUs ? std::llround((double(*timeUs) / 1e6 - double(pending) / _inputRate) * _sampleRate) : bufferedEnd();
   const int capacity = swr_get_out_samples(_resampler.get(), _frame->nb_samples);
   std::vector<std::vector<float>> planes(_layout.nb_channels, std::vector<float>(std::max(capacity, 1)));
   std::vector<std::uint8_t *> targets(planes.size());

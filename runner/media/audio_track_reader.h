@@ -1,10 +1,10 @@
 #pragma once
 
+#include "media/track_decoder.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "media/track_decoder.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <vector>
 
-
 namespace media {
 namespace {
 
 // One running-sum box pass over `count` samples spaced `stride` apart.
-void boxPass(std::uint8_t *samples, int count, std::ptrdiff_t stride, int radius,
-             std::vector<std::uint8_t> &line) {
+void boxPass(std::uint8_t *samples, int count, std::ptrdiff_t stride, int radius, std::vector<std::uint8_t> &line) {
   line.resize(count);
   for (int i = 0; i < count; ++i) line[i] = samples[i * stride];
   const int width = 2 * radius + 1;
@@ -54,8 +52,8 @@ std::array<int, 3> gaussianBoxWidths(double sigma) {
   if (lower % 2 == 0) --lower;
   lower = std::max(lower, 1);
   const int upper = lower + 2;
-  const double lowerCount = (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower -
-                             3.0 * passes) / (-4.0 * lower - 4.0);
+  const double lowerCount =
+      (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) / (-4.0 * lower - 4.0);
   const int m = static_cast<int>(std::lround(lowerCount));
   std::array<int, 3> widths{};
   for (int i = 0; i < passes; ++i) widths[i] = i < m ? lower : upper;

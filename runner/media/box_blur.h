@@ -1,9 +1,9 @@
 #pragma once
 
+#include "media/plane_scaling.h"
+
 #include <array>
 #include <cstdint>
-
-#include "media/plane_scaling.h"
 
 namespace media {
 

@@ -1,16 +1,16 @@
 #include "media/burn_in.h"
 
-#include <chrono>
-#include <cmath>
-#include <filesystem>
-#include <memory>
-
 #include "core/json_read.h"
 #include "media/audio_track_reader.h"
 #include "media/frame_fitter.h"
 #include "media/media_error.h"
 #include "media/mp4_writer.h"
 #include "media/video_track_reader.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
 
 namespace media {
 namespace {
@@ -89,8 +89,8 @@ struct Plan {
 void describeColours(const AVCodecParameters *source, VideoEncoding &video) {
   const bool hd = source->height >= 720 || source->width >= 1280;
   video.colorSpace = source->color_space != AVCOL_SPC_UNSPECIFIED ? source->color_space
-                     : hd                                        ? AVCOL_SPC_BT709
-                                                                 : AVCOL_SPC_SMPTE170M;
+                     : hd                                         ? AVCOL_SPC_BT709
+                                                                  : AVCOL_SPC_SMPTE170M;
   video.primaries = source->color_primaries != AVCOL_PRI_UNSPECIFIED ? source->color_primaries
                     : hd                                             ? AVCOL_PRI_BT709
                                                                      : AVCOL_PRI_SMPTE170M;
@@ -120,7 +120,10 @@ Plan makePlan(const BurnInRequest &request, const VideoTrackReader &video) {
 class AudioStitcher {
  public:
   AudioStitcher(const std::vector<StitchPart> &parts, std::int64_t durationUs, AudioTrackReader &reader)
-      : _parts(parts), _reader(reader), _rate(reader.sampleRate()), _total(toSamples(durationUs)),
+      : _parts(parts),
+        _reader(reader),
+        _rate(reader.sampleRate()),
+        _total(toSamples(durationUs)),
         _buffers(reader.channelLayout().nb_channels, std::vector<float>(kAudioChunk)) {}
 
   void writeUntil(std::int64_t timeUs, Mp4Writer &writer) {

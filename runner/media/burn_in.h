@@ -1,16 +1,16 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "core/method_channel.h"
 #include "media/cue_overlay.h"
 #include "media/keep_ranges.h"
 #include "media/media_job.h"
 #include "media/render_plan.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace media {
 

@@ -20,12 +20,17 @@ struct LumaWeights {
 
 LumaWeights lumaWeights(int colorSpace) {
   switch (colorSpace) {
-    case AVCOL_SPC_BT709: return {0.2126, 0.0722};
+    case AVCOL_SPC_BT709:
+      return {0.2126, 0.0722};
     case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return {0.2627, 0.0593};
-    case AVCOL_SPC_SMPTE240M: return {0.212, 0.087};
-    case AVCOL_SPC_FCC: return {0.30, 0.11};
-    default: return {0.299, 0.114};
+    case AVCOL_SPC_BT2020_CL:
+      return {0.2627, 0.0593};
+    case AVCOL_SPC_SMPTE240M:
+      return {0.212, 0.087};
+    case AVCOL_SPC_FCC:
+      return {0.30, 0.11};
+    default:
+      return {0.299, 0.114};
   }
 }
 
@@ -38,9 +43,7 @@ std::array<int, 3> premultipliedYuv(const std::uint8_t *rgba, LumaWeights w) {
   const double y = 16 * a + 219 * luma;
   const double u = 128 * a + 224 * (b - luma) / (2 * (1 - w.blue));
   const double v = 128 * a + 224 * (r - luma) / (2 * (1 - w.red));
-  auto rounded = [](double value) {
-    return std::clamp(static_cast<int>(value + 0.5), 0, 255 * 255);
-  };
+  auto rounded = [](double value) { return std::clamp(static_cast<int>(value + 0.5), 0, 255 * 255); };
   return {rounded(y), rounded(u), rounded(v)};
 }
 
@@ -131,11 +134,9 @@ void CueImage::drawOver(AVFrame *frame) const {
     const int width = std::min(source.width, frameWidth - left);
     const int height = std::min(source.height, frameHeight - top);
     for (int y = 0; y < height; ++y) {
-      std::uint8_t *row = frame->data[plane] +
-                          static_cast<std::ptrdiff_t>(top + y) * frame->linesize[plane] + left;
+      std::uint8_t *row = frame->data[plane] + static_cast<std::ptrdiff_t>(top + y) * frame->linesize[plane] + left;
       const std::uint8_t *alpha = source.alpha.data() + static_cast<std::size_t>(y) * source.width;
-      const std::uint16_t *value =
-          source.premultiplied.data() + static_cast<std::size_t>(y) * source.width;
+      const std::uint16_t *value = source.premultiplied.data() + static_cast<std::size_t>(y) * source.width;
       for (int x = 0; x < width; ++x)
         if (alpha[x]) row[x] = blend(row[x], alpha[x], value[x]);
     }

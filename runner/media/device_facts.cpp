@@ -2,6 +2,7 @@
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>
+
 #include <unistd.h>
 
 namespace media {

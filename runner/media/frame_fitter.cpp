@@ -23,9 +23,7 @@ constexpr double kSmallestBlurSigma = 2.5;
 // Makes `frame` a writable 4:2:0 picture of the given size, reusing its buffer
 // when nobody else (the encoder) still holds a reference to it.
 void ensurePicture(AVFrame *frame, int width, int height) {
-  if (frame->data[0] && frame->width == width && frame->height == height &&
-      av_frame_is_writable(frame))
-    return;
+  if (frame->data[0] && frame->width == width && frame->height == height && av_frame_is_writable(frame)) return;
   av_frame_unref(frame);
   frame->format = AV_PIX_FMT_YUV420P;
   frame->width = width;
@@ -49,13 +47,12 @@ bool isFullRange(const AVFrame *frame) {
 // Index of the sample at (x, y) of plane p in a 4:2:0 picture.
 std::uint8_t *sampleAt(const AVFrame *frame, int plane, int x, int y) {
   const int shift = plane == 0 ? 0 : 1;
-  return frame->data[plane] + static_cast<std::ptrdiff_t>(y >> shift) * frame->linesize[plane] +
-         (x >> shift);
+  return frame->data[plane] + static_cast<std::ptrdiff_t>(y >> shift) * frame->linesize[plane] + (x >> shift);
 }
 
 // Copies one plane turned by the orientation; square tiles keep both sides in cache.
-void rotatePlane(const std::uint8_t *from, int fromLinesize, int width, int height,
-                 std::uint8_t *to, int toLinesize, int orientation) {
+void rotatePlane(const std::uint8_t *from, int fromLinesize, int width, int height, std::uint8_t *to, int toLinesize,
+                 int orientation) {
   constexpr int tile = 32;
   for (int y0 = 0; y0 < height; y0 += tile) {
     for (int x0 = 0; x0 < width; x0 += tile) {
@@ -65,9 +62,18 @@ void rotatePlane(const std::uint8_t *from, int fromLinesize, int width, int heig
         for (int x = x0; x < x1; ++x) {
           int tx, ty;
           switch (orientation) {
-            case 6: tx = height - 1 - y; ty = x; break;  // quarter turn clockwise
-            case 8: tx = y; ty = width - 1 - x; break;   // quarter turn anticlockwise
-            default: tx = width - 1 - x; ty = height - 1 - y; break;  // half turn
+            case 6:
+              tx = height - 1 - y;
+              ty = x;
+              break;  // quarter turn clockwise
+            case 8:
+              tx = y;
+              ty = width - 1 - x;
+              break;  // quarter turn anticlockwise
+            default:
+              tx = width - 1 - x;
+              ty = height - 1 - y;
+              break;  // half turn
           }
           to[static_cast<std::ptrdiff_t>(ty) * toLinesize + tx] = row[x];
         }
@@ -105,7 +111,9 @@ AVFrame *FrameFitter::fit(const AVFrame *source) {
   const AVFrame *picture = upright(asYuv420(source));
   ensurePicture(_output.get(), _render.width, _render.height);
   switch (_fill) {
-    case Fill::Crop: crop(picture); break;
+    case Fill::Crop:
+      crop(picture);
+      break;
     case Fill::Black:
       fillBlack();
       placeWhole(picture);
@@ -114,20 +122,22 @@ AVFrame *FrameFitter::fit(const AVFrame *source) {
       placeWhole(picture);
       blurredBackground(fittedRect(picture->width, picture->height));
       break;
-    case Fill::Stretch: stretch(picture); break;
+    case Fill::Stretch:
+      stretch(picture);
+      break;
   }
   return _output.get();
 }
 
 const AVFrame *FrameFitter::asYuv420(const AVFrame *source) {
   if (source->format == AV_PIX_FMT_YUV420P && !isFullRange(source)) return source;
-  _convertScaler.reset(sws_getCachedContext(
-      _convertScaler.release(), source->width, source->height, static_cast<AVPixelFormat>(source->format),
-      source->width, source->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  _convertScaler.reset(sws_getCachedContext(_convertScaler.release(), source->width, source->height,
+                                            static_cast<AVPixelFormat>(source->format), source->width, source->height,
+                                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!_convertScaler) throw std::bad_alloc();
   const int *coefficients = sws_getCoefficients(source->colorspace);
-  sws_setColorspaceDetails(_convertScaler.get(), coefficients, isFullRange(source) ? 1 : 0,
-                           coefficients, 0, 0, 1 << 16, 1 << 16);
+  sws_setColorspaceDetails(_convertScaler.get(), coefficients, isFullRange(source) ? 1 : 0, coefficients, 0, 0, 1 << 16,
+                           1 << 16);
   ensurePicture(_converted.get(), source->width, source->height);
   sws_scale(_convertScaler.get(), source->data, source->linesize, 0, source->height, _converted->data,
             _converted->linesize);
@@ -143,8 +153,8 @@ const AVFrame *FrameFitter::upright(const AVFrame *picture) {
   for (int plane = 0; plane < 3; ++plane) {
     const int planeWidth = plane == 0 ? picture->width : chromaSide(picture->width);
     const int planeHeight = plane == 0 ? picture->height : chromaSide(picture->height);
-    rotatePlane(picture->data[plane], picture->linesize[plane], planeWidth, planeHeight,
-                _rotated->data[plane], _rotated->linesize[plane], _orientation);
+    rotatePlane(picture->data[plane], picture->linesize[plane], planeWidth, planeHeight, _rotated->data[plane],
+                _rotated->linesize[plane], _orientation);
   }
   return _rotated.get();
 }
@@ -159,8 +169,7 @@ void FrameFitter::stretch(const AVFrame *picture) {
 }
 
 void FrameFitter::crop(const AVFrame *picture) {
-  const double factor = std::max(double(_render.width) / picture->width,
-                                 double(_render.height) / picture->height);
+  const double factor = std::max(double(_render.width) / picture->width, double(_render.height) / picture->height);
   const auto [x, width] = centredEvenSpan(_render.width / factor, picture->width);
   const auto [y, height] = centredEvenSpan(_render.height / factor, picture->height);
   scale(_pictureScaler, SWS_BILINEAR, picture, {x, y, width, height}, _output.get(),
@@ -192,8 +201,8 @@ void FrameFitter::blurredBackground(Rect fitted) {
   for (int plane = 0; plane < 3; ++plane) {
     const int shift = plane == 0 ? 0 : 1;
     const Plane output = planeOf(_output.get(), plane);
-    const Plane picture{sampleAt(_output.get(), plane, fitted.x, fitted.y), output.linesize,
-                        fitted.width >> shift, fitted.height >> shift};
+    const Plane picture{sampleAt(_output.get(), plane, fitted.x, fitted.y), output.linesize, fitted.width >> shift,
+                        fitted.height >> shift};
     const Plane small = planeOf(_small.get(), plane);
     shrinkByArea(picture, small);
     gaussianBlurPlane(small, sigma / (1 << shift));
@@ -206,8 +215,7 @@ void FrameFitter::fillBlack() {
   constexpr std::uint8_t black[3] = {16, 128, 128};
   for (int plane = 0; plane < 3; ++plane) {
     const int rows = plane == 0 ? _output->height : chromaSide(_output->height);
-    std::memset(_output->data[plane], black[plane],
-                static_cast<std::size_t>(_output->linesize[plane]) * rows);
+    std::memset(_output->data[plane], black[plane], static_cast<std::size_t>(_output->linesize[plane]) * rows);
   }
 }
 
@@ -220,11 +228,10 @@ FrameFitter::Rect FrameFitter::fittedRect(int width, int height) const {
 
 // Scales a rectangle of one 4:2:0 picture into a rectangle of another; both
 // rectangles start on even samples so the chroma planes line up.
-void FrameFitter::scale(ScalerPtr &context, int flags, const AVFrame *from, Rect fromRect,
-                        AVFrame *to, Rect toRect) {
+void FrameFitter::scale(ScalerPtr &context, int flags, const AVFrame *from, Rect fromRect, AVFrame *to, Rect toRect) {
   context.reset(sws_getCachedContext(context.release(), fromRect.width, fromRect.height, AV_PIX_FMT_YUV420P,
-                                 toRect.width, toRect.height, AV_PIX_FMT_YUV420P, flags, nullptr,
-                                 nullptr, nullptr));
+                                     toRect.width, toRect.height, AV_PIX_FMT_YUV420P, flags, nullptr, nullptr,
+                                     nullptr));
   if (!context) throw std::bad_alloc();
   const std::uint8_t *source[4] = {};
   std::uint8_t *target[4] = {};

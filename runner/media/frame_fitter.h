@@ -31,8 +31,7 @@ class FrameFitter {
   void blurredBackground(Rect fitted);
   void fillBlack();
   Rect fittedRect(int width, int height) const;
-  void scale(ScalerPtr &context, int flags, const AVFrame *from, Rect fromRect, AVFrame *to,
-             Rect toRect);
+  void scale(ScalerPtr &context, int flags, const AVFrame *from, Rect fromRect, AVFrame *to, Rect toRect);
 
   int _orientation;
   PixelSize _render;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/method_channel.h"
+
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
-
-#include "core/method_channel.h"
 
 namespace media {
 

@@ -25,9 +25,13 @@ MediaError MediaError::source(const std::string &message, std::shared_ptr<const 
   return MediaError(domain::source, 1, message, std::move(underlying));
 }
 
-MediaError MediaError::noVideoTrack() { return MediaError(domain::engine, engine_code::noVideoTrack, "No video track"); }
+MediaError MediaError::noVideoTrack() {
+  return MediaError(domain::engine, engine_code::noVideoTrack, "No video track");
+}
 
-MediaError MediaError::noAudioTrack() { return MediaError(domain::engine, engine_code::noAudioTrack, "No audio track"); }
+MediaError MediaError::noAudioTrack() {
+  return MediaError(domain::engine, engine_code::noAudioTrack, "No audio track");
+}
 
 MediaError MediaError::cancelled() { return MediaError(domain::engine, engine_code::cancelled, "cancelled"); }
 

@@ -9,10 +9,10 @@ namespace media {
 
 // Where a failure comes from; the channel classifies failures by domain and code.
 namespace domain {
-inline constexpr const char *posix = "posix";        // code: errno
-inline constexpr const char *ffmpeg = "ffmpeg";      // code: an AVERROR value
-inline constexpr const char *source = "source";      // the source could not be demuxed or decoded
-inline constexpr const char *engine = "morvelin";    // the engine's own failures (codes below)
+inline constexpr const char *posix = "posix";      // code: errno
+inline constexpr const char *ffmpeg = "ffmpeg";    // code: an AVERROR value
+inline constexpr const char *source = "source";    // the source could not be demuxed or decoded
+inline constexpr const char *engine = "morvelin";  // the engine's own failures (codes below)
 }  // namespace domain
 
 namespace engine_code {

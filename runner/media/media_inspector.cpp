@@ -1,18 +1,19 @@
 #include "media/media_inspector.h"
 
+#include "media/media_error.h"
+#include "media/media_source.h"
+
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QString>
 #include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <optional>
-
-#include "media/media_error.h"
-#include "media/media_source.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -44,8 +45,8 @@ bool isLinearPcm(AVCodecID id) {
 // The audio format code a platform decoder names the stream's encoding by.
 std::optional<std::string> audioFormatCode(const AVCodecParameters *codec) {
   static const std::map<AVCodecID, std::string> codes = {
-      {AV_CODEC_ID_AC3, "ac-3"},  {AV_CODEC_ID_EAC3, "ec-3"},      {AV_CODEC_ID_OPUS, "opus"},
-      {AV_CODEC_ID_MP3, ".mp3"},  {AV_CODEC_ID_FLAC, "flac"},      {AV_CODEC_ID_ALAC, "alac"},
+      {AV_CODEC_ID_AC3, "ac-3"},      {AV_CODEC_ID_EAC3, "ec-3"},     {AV_CODEC_ID_OPUS, "opus"},
+      {AV_CODEC_ID_MP3, ".mp3"},      {AV_CODEC_ID_FLAC, "flac"},     {AV_CODEC_ID_ALAC, "alac"},
       {AV_CODEC_ID_PCM_ALAW, "alaw"}, {AV_CODEC_ID_PCM_MULAW, "ulaw"}};
   if (codec->codec_id == AV_CODEC_ID_AAC) {
     if (codec->profile == FF_PROFILE_AAC_HE) return "aach";
@@ -59,8 +60,10 @@ std::optional<std::string> audioFormatCode(const AVCodecParameters *codec) {
 
 // The sample-entry code a video codec carries in an MP4 file.
 std::optional<std::string> videoSampleEntryCode(const AVCodecParameters *codec) {
-  static const std::map<AVCodecID, std::string> codes = {{AV_CODEC_ID_H264, "avc1"}, {AV_CODEC_ID_HEVC, "hvc1"},
-                                                         {AV_CODEC_ID_AV1, "av01"},  {AV_CODEC_ID_VP9, "vp09"},
+  static const std::map<AVCodecID, std::string> codes = {{AV_CODEC_ID_H264, "avc1"},
+                                                         {AV_CODEC_ID_HEVC, "hvc1"},
+                                                         {AV_CODEC_ID_AV1, "av01"},
+                                                         {AV_CODEC_ID_VP9, "vp09"},
                                                          {AV_CODEC_ID_MPEG4, "mp4v"}};
   auto it = codes.find(codec->codec_id);
   if (it != codes.end()) return it->second;
@@ -96,10 +99,10 @@ std::string trimmedSpacesAndTabs(const std::string &text) {
 
 std::string typeForCode(const std::string &code, bool audio) {
   static const std::map<std::string, std::string> known = {
-      {"aac ", "audio/mp4a-latm"}, {"aach", "audio/mp4a-latm"},  {"aacp", "audio/mp4a-latm"},
-      {"ac-3", "audio/ac3"},       {"ec-3", "audio/eac3"},       {"opus", "audio/opus"},
-      {"avc1", "video/avc"},       {"hvc1", "video/hevc"},       {"muxa", "video/hevc"},
-      {"dvh1", "video/dolby-vision"}, {"av01", "video/av01"},    {"vp09", "video/x-vnd.on2.vp9"}};
+      {"aac ", "audio/mp4a-latm"},    {"aach", "audio/mp4a-latm"}, {"aacp", "audio/mp4a-latm"},
+      {"ac-3", "audio/ac3"},          {"ec-3", "audio/eac3"},      {"opus", "audio/opus"},
+      {"avc1", "video/avc"},          {"hvc1", "video/hevc"},      {"muxa", "video/hevc"},
+      {"dvh1", "video/dolby-vision"}, {"av01", "video/av01"},      {"vp09", "video/x-vnd.on2.vp9"}};
   auto it = known.find(code);
   if (it != known.end()) return it->second;
   return (audio ? "audio/" : "video/") + trimmedSpacesAndTabs(latin1ToUtf8(code));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "core/method_channel.h"
+
+#include <string>
 
 namespace media {
 

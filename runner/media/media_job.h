@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/method_channel.h"
+
 #include <QThreadPool>
+
 #include <functional>
 #include <memory>
-
-#include "core/method_channel.h"
 
 namespace media {
 

@@ -1,8 +1,8 @@
 #include "media/media_source.h"
 
-#include <cmath>
-
 #include "media/media_error.h"
+
+#include <cmath>
 
 extern "C" {
 #include <libavutil/display.h>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "media/ffmpeg_handles.h"
+
 #include <cstdint>
 #include <string>
-
-#include "media/ffmpeg_handles.h"
 
 namespace media {
 

@@ -1,11 +1,11 @@
 #include "media/morvelin_native_plugin.h"
 
-#include <QCoreApplication>
-
 #include "core/import_channel.h"
 #include "core/video_engine_client.h"
 #include "media/importer.h"
 #include "media/video_engine.h"
+
+#include <QCoreApplication>
 
 extern "C" {
 #include <libavutil/log.h>

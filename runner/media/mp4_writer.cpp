@@ -143,8 +143,7 @@ std::string Mp4Writer::audioEncoderName() const { return _audio ? _audio->codec-
 // Hands the encoder whole frames of its frame size; the last, shorter one only at the end.
 void Mp4Writer::encodeAudioFrames(bool final) {
   const int frameSize = _audio->frame_size;
-  while (av_audio_fifo_size(_pendingAudio) >= frameSize ||
-         (final && av_audio_fifo_size(_pendingAudio) > 0)) {
+  while (av_audio_fifo_size(_pendingAudio) >= frameSize || (final && av_audio_fifo_size(_pendingAudio) > 0)) {
     const int samples = std::min(frameSize, av_audio_fifo_size(_pendingAudio));
     av_frame_unref(_audioFrame.get());
     _audioFrame->nb_samples = samples;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "media/ffmpeg_handles.h"
+#include "media/render_plan.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "media/ffmpeg_handles.h"
-#include "media/render_plan.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -29,9 +29,9 @@ struct AudioEncoding {
 };
 
 // Encodes pictures with libx264 (preset "veryfast", the export's average bit rate with
-// a VBV limit of 1.5 × that rate and a buffer of 2 ×, High profile, 4:2:0) and sound with FFmpeg's AAC-LC encoder at 128 kbit/s,
-// and muxes them into an MP4 whose index is moved to the front when it is finished,
-// so that players can start before the whole file has arrived.
+// a VBV limit of 1.5 × that rate and a buffer of 2 ×, High profile, 4:2:0) and sound with FFmpeg's AAC-LC encoder at
+// 128 kbit/s, and muxes them into an MP4 whose index is moved to the front when it is finished, so that players can
+// start before the whole file has arrived.
 class Mp4Writer {
  public:
   // Opens the encoders; throws MediaError when one is missing or refuses the settings.

@@ -81,7 +81,8 @@ void enlargeBilinear(const Plane &from, const Plane &to, PlaneRegion region) {
     std::uint16_t *wide = widened.data() + std::size_t(sourceY - firstRow) * region.width;
     for (int x = 0; x < region.width; ++x) {
       const Tap &column = columns[x];
-      wide[x] = static_cast<std::uint16_t>(line[column.index] * (256 - column.weight) + line[column.next] * column.weight);
+      wide[x] =
+          static_cast<std::uint16_t>(line[column.index] * (256 - column.weight) + line[column.next] * column.weight);
     }
   }
   for (int y = 0; y < region.height; ++y) {

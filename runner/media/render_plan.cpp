@@ -6,9 +6,7 @@
 namespace media {
 namespace {
 
-int evenAtLeastTwo(double side) {
-  return static_cast<int>(std::max<std::int64_t>(2, 2 * roundHalfAway(side / 2.0)));
-}
+int evenAtLeastTwo(double side) { return static_cast<int>(std::max<std::int64_t>(2, 2 * roundHalfAway(side / 2.0))); }
 
 }  // namespace
 
@@ -26,15 +24,18 @@ Fill fillFromName(const std::string &name) {
 
 int orientationForRotation(int clockwiseDegrees) {
   switch (clockwiseDegrees) {
-    case 90: return 6;
-    case 180: return 3;
-    case 270: return 8;
-    default: return 1;
+    case 90:
+      return 6;
+    case 180:
+      return 3;
+    case 270:
+      return 8;
+    default:
+      return 1;
   }
 }
 
-PixelSize renderSize(PixelSize display, const std::optional<OutputFrame> &frame,
-                     std::optional<int> shortSide) {
+PixelSize renderSize(PixelSize display, const std::optional<OutputFrame> &frame, std::optional<int> shortSide) {
   if (frame) return {frame->width, frame->height};
   double width = std::abs(display.width), height = std::abs(display.height);
   const double shorter = std::min(width, height);
@@ -46,8 +47,6 @@ PixelSize renderSize(PixelSize display, const std::optional<OutputFrame> &frame,
   return {evenAtLeastTwo(width), evenAtLeastTwo(height)};
 }
 
-int outputFrameRate(std::int64_t nominalFps) {
-  return static_cast<int>(std::clamp<std::int64_t>(nominalFps, 24, 60));
-}
+int outputFrameRate(std::int64_t nominalFps) { return static_cast<int>(std::clamp<std::int64_t>(nominalFps, 24, 60)); }
 
 }  // namespace media

@@ -34,8 +34,7 @@ int orientationForRotation(int clockwiseDegrees);
 
 // The requested frame when given; otherwise the display size scaled so that its
 // shorter side is shortSide (larger or smaller), each side made even and at least 2.
-PixelSize renderSize(PixelSize display, const std::optional<OutputFrame> &frame,
-                     std::optional<int> shortSide);
+PixelSize renderSize(PixelSize display, const std::optional<OutputFrame> &frame, std::optional<int> shortSide);
 
 // The source's nominal rate (already rounded; 0 when unknown) held to 24..60 frames per second.
 int outputFrameRate(std::int64_t nominalFps);

@@ -81,8 +81,7 @@ bool TrackDecoder::decodeNext(AVFrame *frame) {
 void TrackDecoder::seek(std::int64_t timeUs) {
   const std::int64_t target = toStreamTime(timeUs);
   int result = av_seek_frame(_source.format(), _stream->index, target, AVSEEK_FLAG_BACKWARD);
-  if (result < 0)
-    result = avformat_seek_file(_source.format(), _stream->index, INT64_MIN, target, target, 0);
+  if (result < 0) result = avformat_seek_file(_source.format(), _stream->index, INT64_MIN, target, target, 0);
   if (result < 0) {
     auto cause = std::make_shared<const MediaError>(MediaError::ffmpeg(result, "seek"));
     throw MediaError(domain::ffmpeg, result, "Cannot seek in the source: " + ffmpegErrorText(result), cause);

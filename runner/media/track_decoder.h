@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
 #include "media/ffmpeg_handles.h"
 #include "media/keep_ranges.h"
 #include "media/media_source.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace media {
 

@@ -1,16 +1,17 @@
 #include "media/video_engine.h"
 
-#include <QMetaObject>
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-
 #include "core/json_read.h"
 #include "media/audio_extractor.h"
 #include "media/burn_in.h"
 #include "media/media_error.h"
 #include "media/media_inspector.h"
 #include "media/screen_inhibitor.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 namespace media {
 namespace {

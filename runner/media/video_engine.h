@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QObject>
-#include <QThreadPool>
-#include <functional>
-#include <memory>
-#include <optional>
-
 #include "core/method_channel.h"
 #include "media/device_facts.h"
 #include "media/media_job.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace media {
 

@@ -20,8 +20,7 @@ void VideoTrackReader::jumpTo(std::int64_t timeUs) {
   if (_hasShown && _shownUs <= timeUs) {
     const std::int64_t decodedUs = _hasAhead ? _aheadUs : _shownUs;
     const std::optional<std::int64_t> keyFrameUs = _track.keyFrameBeforeUs(timeUs);
-    const bool readingOnIsCheaper =
-        keyFrameUs ? *keyFrameUs <= decodedUs : timeUs - decodedUs < kReadOnWithoutIndexUs;
+    const bool readingOnIsCheaper = keyFrameUs ? *keyFrameUs <= decodedUs : timeUs - decodedUs < kReadOnWithoutIndexUs;
     if (readingOnIsCheaper) return;
   }
   _track.seek(timeUs);

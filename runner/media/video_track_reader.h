@@ -1,9 +1,9 @@
 #pragma once
 
+#include "media/track_decoder.h"
+
 #include <cstdint>
 #include <string>
-
-#include "media/track_decoder.h"
 
 namespace media {
 

@@ -1,9 +1,8 @@
 #include "core/startup.h"
 #include "main_window.h"
+#include "media/morvelin_native_plugin.h"
 
 #include <QApplication>
-
-#include "media/morvelin_native_plugin.h"
 
 int main(int argc, char **argv) {
   QApplication::setApplicationName("Vexila");

@@ -11,7 +11,7 @@ const char *const kGeometryKey = "VexilaMain";
 
 // An explicit organisation: without one QSettings reports an access error.
 QSettings windowSettings() { return QSettings("Vexila", "window"); }
-}
+}  // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
   setMinimumSize(720, 560);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace pipeline_fixture {

@@ -1,7 +1,8 @@
+#include "core/project_jobs.h"
+
 #include "core/app_settings.h"
 #include "core/data_dir.h"
 #include "core/method_channel.h"
-#include "core/project_jobs.h"
 #include "core/project_store.h"
 #include "core/startup.h"
 #include "core/video_engine_client.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,7 +44,9 @@ T await(QFuture<T> future) {
   }
 }
 
-bool exists(const ProjectPtr &project, const QString &name) { return QFileInfo::exists(QDir(project->dir).filePath(name)); }
+bool exists(const ProjectPtr &project, const QString &name) {
+  return QFileInfo::exists(QDir(project->dir).filePath(name));
+}
 
 // Each test is a process of its own (CTest), so the process-wide start-up runs once in it.
 class ProjectJobsTest : public ::testing::Test {
@@ -194,7 +198,8 @@ TEST_F(ProjectJobsTest, AModelThatCannotBeLoadedAsksForTheLightModel) {
   const ProjectPtr project = createProject(speechVideo());
   ProjectJobs jobs(project, *_models, dataDir());
   await(jobs.transcribe());
-  EXPECT_EQ(jobs.error(), QStringLiteral("Không mở được model, có thể máy thiếu RAM. Hãy tải model \"Nhẹ\" trong mục Model."));
+  EXPECT_EQ(jobs.error(),
+            QStringLiteral("Không mở được model, có thể máy thiếu RAM. Hãy tải model \"Nhẹ\" trong mục Model."));
   EXPECT_FALSE(project->transcribed());
   EXPECT_FALSE(exists(project, "audio.f32"));
 }

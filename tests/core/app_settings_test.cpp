@@ -1,14 +1,14 @@
 #include "core/app_settings.h"
 
+#include "text_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
-
 #include <system_error>
-
-#include "text_file.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ TEST(AppSettings, ReadsWhatItCanAndStopsAtTheFirstDamagedValue) {
       {R"({"theme":"sepia","model":"m.bin","language":"en","onboarded":false})",
        {ThemeMode::system, "m.bin", "en", false}},
       {R"({"theme":"dark","model":5,"language":"en","onboarded":true})", {ThemeMode::dark, std::nullopt, "vi", false}},
-      {R"({"theme":"light","model":"m.bin","language":7,"onboarded":true})",
-       {ThemeMode::light, "m.bin", "vi", false}},
+      {R"({"theme":"light","model":"m.bin","language":7,"onboarded":true})", {ThemeMode::light, "m.bin", "vi", false}},
       {R"({"theme":"light","model":null,"language":null,"onboarded":null})",
        {ThemeMode::light, std::nullopt, "vi", true}},
       {R"({"theme":"dark","language":"ja","onboarded":"yes"})", {ThemeMode::dark, std::nullopt, "ja", false}},

@@ -1,10 +1,11 @@
 #include "core/async_task.h"
+
 #include "core/run_async.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {

@@ -13,7 +13,8 @@ TEST(ExportOptions, SizesAndLabelsFollowTheShorterSide) {
   const std::vector<OptionsCase> cases = {
       {1920, 1080, {{"720p · nhẹ", 720, 1280, 720}, {"1080p · gốc", std::nullopt, 1920, 1080}}},
       {1280, 720, {{"Gốc (720p)", std::nullopt, 1280, 720}}},
-      {3840, 2160,
+      {3840,
+       2160,
        {{"720p · nhẹ", 720, 1280, 720}, {"1080p · nét", 1080, 1920, 1080}, {"2160p · gốc", std::nullopt, 3840, 2160}}},
       // a portrait source reframed to 1:1 exports from its 1080 × 1080 frame
       {1080, 1080, {{"720p · nhẹ", 720, 720, 720}, {"1080p · gốc", std::nullopt, 1080, 1080}}},

@@ -1,13 +1,13 @@
 #include "core/project_store.h"
 
+#include "text_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include "text_file.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -116,7 +116,8 @@ TEST_F(ProjectStoreTest, DuplicateOfAYoutubeProjectHasNoVideo) {
 }
 
 TEST_F(ProjectStoreTest, FailuresReachTheCaller) {
-  EXPECT_THROW(store.create(tmp.filePath("no-such-video.mp4"), "vi").waitForFinished(), std::filesystem::filesystem_error);
+  EXPECT_THROW(store.create(tmp.filePath("no-such-video.mp4"), "vi").waitForFinished(),
+               std::filesystem::filesystem_error);
   const ProjectPtr source = createProject();
   QFile::remove(source->dir + "/source.mp4");
   EXPECT_THROW(store.duplicate(*source).waitForFinished(), std::filesystem::filesystem_error);

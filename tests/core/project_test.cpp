@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <system_error>
 
 namespace {
@@ -84,10 +84,12 @@ QByteArray readAll(const QString &path) {
 TEST(Project, EveryFieldRoundTripsThroughTheFileInTheTablesKeyOrder) {
   const Project project = fullProject("/p/1714550000123");
   const Json json = Json::parse(project.encode().toStdString());
-  EXPECT_EQ(keysOf(json), (std::vector<std::string>{
-                              "version", "youtubeId", "id", "createdAt", "width", "height", "durationMs", "model",
-                              "exportPath", "style", "hook", "language", "detectedLanguage", "hookMs", "name",
-                              "trEngine", "frame", "fill", "pyFix", "segments", "words", "cuts"}));
+  EXPECT_EQ(keysOf(json),
+            (std::vector<std::string>{
+                "version", "youtubeId",  "id",    "createdAt", "width",    "height",           "durationMs",
+                "model",   "exportPath", "style", "hook",      "language", "detectedLanguage", "hookMs",
+                "name",    "trEngine",   "frame", "fill",      "pyFix",    "segments",         "words",
+                "cuts"}));
   EXPECT_EQ(keysOf(json["segments"][0]), (std::vector<std::string>{"startMs", "endMs", "text", "kw", "tr"}));
   EXPECT_EQ(keysOf(json["segments"][1]), (std::vector<std::string>{"startMs", "endMs", "text", "tr"}));
   EXPECT_EQ(json["segments"][1]["tr"], "");
@@ -148,7 +150,7 @@ TEST(Project, FrameAndFillReadOnlyKnownValues) {
     FrameFill expectedFill;
   };
   const std::vector<Case> cases{
-      {"2:3", "black", "source", FrameFill::black}, {"source", "crop", "source", FrameFill::crop},
+      {"2:3", "black", "source", FrameFill::black},  {"source", "crop", "source", FrameFill::crop},
       {nullptr, nullptr, "source", FrameFill::blur}, {"4:5", "stretch", "4:5", FrameFill::blur},
       {"16:9", "black", "16:9", FrameFill::black},   {12, 3, "source", FrameFill::blur},
   };
@@ -169,12 +171,23 @@ TEST(Project, MissingOrMistypedRequiredValuesFailTheRead) {
     bool remove;
   };
   const std::vector<Case> typeErrors{
-      {"/id", nullptr, true},        {"/id", 5, false},           {"/width", "1", false},
-      {"/durationMs", 1.5, false},   {"/segments", nullptr, true}, {"/segments", Json::object(), false},
-      {"/segments/0/text", nullptr, true}, {"/segments/0/kw", "a", false}, {"/segments/0/tr", 1, false},
-      {"/words", Json::object(), false},   {"/words/0/s", nullptr, true},  {"/cuts", Json::parse("[[1]]"), false},
-      {"/cuts", Json::parse("[[1, \"2\"]]"), false}, {"/name", 3, false}, {"/style", Json::object(), false},
-      {"/pyFix", Json::parse(R"({"a":1})"), false},  {"/hookMs", "3000", false},
+      {"/id", nullptr, true},
+      {"/id", 5, false},
+      {"/width", "1", false},
+      {"/durationMs", 1.5, false},
+      {"/segments", nullptr, true},
+      {"/segments", Json::object(), false},
+      {"/segments/0/text", nullptr, true},
+      {"/segments/0/kw", "a", false},
+      {"/segments/0/tr", 1, false},
+      {"/words", Json::object(), false},
+      {"/words/0/s", nullptr, true},
+      {"/cuts", Json::parse("[[1]]"), false},
+      {"/cuts", Json::parse("[[1, \"2\"]]"), false},
+      {"/name", 3, false},
+      {"/style", Json::object(), false},
+      {"/pyFix", Json::parse(R"({"a":1})"), false},
+      {"/hookMs", "3000", false},
   };
   for (const Case &c : typeErrors) {
     Json json = minimalFile();

@@ -1,11 +1,13 @@
+#include "core/startup.h"
+
 #include "core/data_dir.h"
 #include "core/licenses.h"
-#include "core/startup.h"
 #include "speech/model_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +95,7 @@ TEST(Licenses, ApplicationEntriesInOrderWithTheFontTexts) {
   EXPECT_EQ(names, QStringList({"Whisper (OpenAI)", "whisper.cpp", "Silero VAD", "Phosphor Icons", "Be Vietnam Pro",
                                 "Montserrat", "Lexend", "Anton", "Playfair Display", "Dancing Script", "Baloo 2"}));
   EXPECT_EQ(entries[0].text, "MIT License. Speech models used on device.");
-  for (const LicenseEntry &entry : entries.mid(4)) EXPECT_TRUE(entry.text.contains("Open Font License")) << entry.packages[0].toStdString();
+  for (const LicenseEntry &entry : entries.mid(4))
+    EXPECT_TRUE(entry.text.contains("Open Font License")) << entry.packages[0].toStdString();
   for (const LicenseEntry &entry : libraryLicenses()) EXPECT_FALSE(entry.text.trimmed().isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <QFile>
+
 #include <gtest/gtest.h>
 
 void writeText(const QString &path, const QByteArray &text) {

@@ -1,13 +1,14 @@
 #include "core/video_engine_client.h"
 
-#include <QApplication>
-#include <QThread>
-#include <gtest/gtest.h>
-#include <thread>
-
 #include "core/import_channel.h"
 #include "core/json_read.h"
 #include "core/method_channel.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -48,9 +49,16 @@ class ScriptedEngine : public ::testing::Test {
 };
 
 ChannelValue inspectReply() {
-  return {{"width", 1920},           {"height", 1080},        {"durationMs", 61000},     {"fileBytes", 123456},
-          {"videoMime", "video/avc"}, {"videoDecodable", true}, {"audioMime", "audio/mp4a-latm"},
-          {"audioDecodable", true},   {"hdr", true},           {"fps", 30}};
+  return {{"width", 1920},
+          {"height", 1080},
+          {"durationMs", 61000},
+          {"fileBytes", 123456},
+          {"videoMime", "video/avc"},
+          {"videoDecodable", true},
+          {"audioMime", "audio/mp4a-latm"},
+          {"audioDecodable", true},
+          {"hdr", true},
+          {"fps", 30}};
 }
 
 std::vector<std::string> keysOf(const ChannelValue &map) {
@@ -90,16 +98,17 @@ TEST(VideoInfoFromMap, OptionalAndLooseKeys) {
 
 TEST(VideoInfoFromMap, WrongShapesAreTypeErrors) {
   const std::vector<std::pair<std::string, ChannelValue>> faults = {
-      {"durationMs", 1.5},     {"durationMs", nullptr}, {"fileBytes", "1"},      {"videoMime", nullptr},
-      {"videoDecodable", 1},   {"audioMime", 3},        {"audioDecodable", nullptr}, {"hdr", "yes"},
-      {"width", 2.0},          {"height", nullptr},     {"fps", 29.97}};
+      {"durationMs", 1.5},         {"durationMs", nullptr}, {"fileBytes", "1"},
+      {"videoMime", nullptr},      {"videoDecodable", 1},   {"audioMime", 3},
+      {"audioDecodable", nullptr}, {"hdr", "yes"},          {"width", 2.0},
+      {"height", nullptr},         {"fps", 29.97}};
   for (const auto &[key, value] : faults) {
     ChannelValue reply = inspectReply();
     reply[key] = value;
     EXPECT_THROW(VideoInfo::fromMap(reply), JsonTypeError) << key << " = " << value.dump();
   }
-  for (const char *key : {"durationMs", "fileBytes", "videoMime", "videoDecodable", "audioMime", "audioDecodable",
-                          "width", "height"}) {
+  for (const char *key :
+       {"durationMs", "fileBytes", "videoMime", "videoDecodable", "audioMime", "audioDecodable", "width", "height"}) {
     ChannelValue reply = inspectReply();
     reply.erase(key);
     EXPECT_THROW(VideoInfo::fromMap(reply), JsonTypeError) << "without " << key;
@@ -217,8 +226,8 @@ TEST(ImportChannel, ListenerGetsSharedItemsAndAnswersNull) {
   ensureApplication();
   QString shared, text;
   int failures = 0;
-  ImportChannel::setListener({[&](const QString &path) { shared = path; }, [&](const QString &t) { text = t; },
-                              [&] { ++failures; }});
+  ImportChannel::setListener(
+      {[&](const QString &path) { shared = path; }, [&](const QString &t) { text = t; }, [&] { ++failures; }});
   MethodChannel native(ImportChannel::channelName, MethodChannel::Side::Platform);
   std::vector<MethodReply> replies;
   const auto send = [&](const std::string &method, ChannelValue argument) {

@@ -1,15 +1,15 @@
 // libFuzzer target: the model loader must refuse any malformed file with a
 // ModelError and never crash, read out of bounds or allocate without bound.
+#include "model_file.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#include "model_file.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    try {
-        const auto model = mvw::parse_model(data, size);
-        (void)model;
-    } catch (const mvw::ModelError&) {
-    }
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  try {
+    const auto model = mvw::parse_model(data, size);
+    (void)model;
+  } catch (const mvw::ModelError &) {
+  }
+  return 0;
 }

@@ -1,14 +1,13 @@
 #include "media/audio_extractor.h"
 
-#include <gtest/gtest.h>
+#include "media/media_error.h"
+#include "media_fixtures.h"
 
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <numeric>
-
-#include "media/media_error.h"
-#include "media_fixtures.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -89,8 +88,9 @@ TEST(AudioExtraction, CancelStopsAtTheNextBufferAndKeepsTheFile) {
 TEST(AudioExtraction, FailuresAreClassifiedInOrder) {
   const auto underlying = [](MediaError error) { return std::make_shared<const MediaError>(std::move(error)); };
   const MediaError noSpaceBelow("wrapper", 7, "write failed", underlying(MediaError::posix(ENOSPC, "write")));
-  const MediaError deepNoSpace("outer", 1, "outer", underlying(MediaError("middle", 2, "middle",
-                                                                          underlying(MediaError::ffmpeg(AVERROR(ENOSPC), "mux")))));
+  const MediaError deepNoSpace(
+      "outer", 1, "outer",
+      underlying(MediaError("middle", 2, "middle", underlying(MediaError::ffmpeg(AVERROR(ENOSPC), "mux")))));
   const struct {
     MediaError failure;
     bool cancelled;

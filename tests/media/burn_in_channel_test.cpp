@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <optional>
-
 #include "channel_calls.h"
 #include "media/morvelin_native_plugin.h"
 #include "media_fixtures.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
 
 using fixtures::callVideo;
 namespace fs = std::filesystem;
@@ -34,8 +33,8 @@ TEST_F(BurnInChannel, RepliesTheFiveEntriesAndFreesTheSlot) {
   ASSERT_TRUE(reply->isValue()) << reply->error().what();
   std::vector<std::string> keys;
   for (const auto &[key, value] : reply->value().items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"elapsedMs", "durationMs", "fileSizeBytes", "videoEncoder",
-                                            "audioEncoder"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"elapsedMs", "durationMs", "fileSizeBytes", "videoEncoder", "audioEncoder"}));
   EXPECT_EQ(reply->value()["durationMs"], 3000);
   EXPECT_EQ(reply->value()["fileSizeBytes"], std::int64_t(fs::file_size(output)));
   EXPECT_EQ(callVideo("progress").value(), -1);
@@ -46,8 +45,8 @@ TEST_F(BurnInChannel, RunningBurnInIsExclusiveAndCancelRemovesItsOutput) {
   const std::string output = dir + "/subtitled.tmp.mp4";
   sendBurnIn({{"input", fixtures::path("speech_like.mp4")}, {"output", output}});
   // Calls are handled in the order they were sent, long before a 20 s export ends.
-  const MethodReply busy = callVideo("extractAudio", {{"input", fixtures::path("h264_aac.mp4")},
-                                                      {"output", dir + "/audio.f32"}});
+  const MethodReply busy =
+      callVideo("extractAudio", {{"input", fixtures::path("h264_aac.mp4")}, {"output", dir + "/audio.f32"}});
   ASSERT_TRUE(busy.isError());
   EXPECT_EQ(busy.error().code(), "busy");
   EXPECT_EQ(busy.error().message(), "Job already running");

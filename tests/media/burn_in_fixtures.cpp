@@ -7,13 +7,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace burnin_test {
 
@@ -53,8 +52,8 @@ std::string cuePicture(const QString &folder, const QString &name, QSize size, Q
 
 VideoFacts probeVideo(const std::string &path) {
   const QByteArray out = runTool("ffprobe", {"-select_streams", "v:0", "-count_frames", "-show_entries",
-                                             "stream=width,height,nb_read_frames,r_frame_rate,duration", "-of",
-                                             "json", QString::fromStdString(path)});
+                                             "stream=width,height,nb_read_frames,r_frame_rate,duration", "-of", "json",
+                                             QString::fromStdString(path)});
   const auto stream = nlohmann::json::parse(out.toStdString())["streams"].at(0);
   VideoFacts facts;
   facts.width = stream["width"];
@@ -75,14 +74,14 @@ double audioDuration(const std::string &path) {
 
 QImage frame(const std::string &path, int index) {
   const QString filter = QString("select=eq(n\\,%1)").arg(index);
-  const QByteArray png = runTool("ffmpeg", {"-i", QString::fromStdString(path), "-vf", filter, "-frames:v", "1",
-                                            "-f", "image2pipe", "-c:v", "png", "-"});
+  const QByteArray png = runTool("ffmpeg", {"-i", QString::fromStdString(path), "-vf", filter, "-frames:v", "1", "-f",
+                                            "image2pipe", "-c:v", "png", "-"});
   return QImage::fromData(png, "PNG");
 }
 
 std::vector<float> monoSamples(const std::string &path) {
-  const QByteArray out = runTool("ffmpeg", {"-i", QString::fromStdString(path), "-vn", "-ac", "1", "-ar", "48000",
-                                            "-f", "f32le", "-"});
+  const QByteArray out =
+      runTool("ffmpeg", {"-i", QString::fromStdString(path), "-vn", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
   std::vector<float> samples(out.size() / sizeof(float));
   std::memcpy(samples.data(), out.constData(), samples.size() * sizeof(float));
   return samples;

@@ -8,10 +8,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 // Helpers of the burn-in tests: source clips made by the ffmpeg tool (cached in the
 // build folder), cue pictures, and readings of the output through ffprobe/ffmpeg.

@@ -1,6 +1,8 @@
 #include "media/burn_in.h"
 
+#include "burn_in_fixtures.h"
 #include "core/json_read.h"
+#include "media_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <thread>
-
 #include <gtest/gtest.h>
-
-#include "burn_in_fixtures.h"
-#include "media_fixtures.h"
+#include <thread>
 
 using namespace media;
 using namespace burnin_test;
@@ -27,19 +25,47 @@ const QSize kClipSize(320, 240);
 // 10 s at 30 fps: blue for 5 s, then green; a 1 kHz tone that starts at 5.5 s.
 std::string twoColourClip() {
   return clip("burnin-two-colours.mp4",
-              {"-f", "lavfi", "-i", "color=c=blue:s=320x240:r=30:d=5", "-f", "lavfi", "-i",
-               "color=c=green:s=320x240:r=30:d=5", "-f", "lavfi", "-i", "sine=f=1000:r=48000:d=10",
-               "-filter_complex", "[0][1]concat=n=2:v=1:a=0[v];[2]volume=volume='if(lt(t,5.5),0,4)':eval=frame[a]",
-               "-map", "[v]", "-map", "[a]", "-c:v", "libx264", "-g", "30", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+              {"-f",
+               "lavfi",
+               "-i",
+               "color=c=blue:s=320x240:r=30:d=5",
+               "-f",
+               "lavfi",
+               "-i",
+               "color=c=green:s=320x240:r=30:d=5",
+               "-f",
+               "lavfi",
+               "-i",
+               "sine=f=1000:r=48000:d=10",
+               "-filter_complex",
+               "[0][1]concat=n=2:v=1:a=0[v];[2]volume=volume='if(lt(t,5.5),0,4)':eval=frame[a]",
+               "-map",
+               "[v]",
+               "-map",
+               "[a]",
+               "-c:v",
+               "libx264",
+               "-g",
+               "30",
+               "-pix_fmt",
+               "yuv420p",
+               "-c:a",
+               "aac"});
 }
 
 // Left half red with a white band along its left edge, right half blue; `seconds`
 // long at `fps`, with sound.
 std::string halvesClip(const QString &name, int width, int height, int fps, double seconds,
                        const QStringList &codec = {"-c:v", "libx264", "-pix_fmt", "yuv420p"}) {
-  const QString video = QString("color=c=red:s=%1x%2:r=%3:d=%4,drawbox=x=%5:y=0:w=%5:h=%2:color=blue:t=fill,"
-                                "drawbox=x=0:y=0:w=%6:h=%2:color=white:t=fill")
-                            .arg(width).arg(height).arg(fps).arg(seconds).arg(width / 2).arg(width / 8);
+  const QString video = QString(
+                            "color=c=red:s=%1x%2:r=%3:d=%4,drawbox=x=%5:y=0:w=%5:h=%2:color=blue:t=fill,"
+                            "drawbox=x=0:y=0:w=%6:h=%2:color=white:t=fill")
+                            .arg(width)
+                            .arg(height)
+                            .arg(fps)
+                            .arg(seconds)
+                            .arg(width / 2)
+                            .arg(width / 8);
   return clip(name, QStringList{"-f", "lavfi", "-i", video, "-f", "lavfi", "-i",
                                 QString("sine=f=440:r=44100:d=%1").arg(seconds)} +
                         codec + QStringList{"-c:a", "aac", "-shortest"});
@@ -145,12 +171,11 @@ TEST_F(BurnInTest, FirstCueInListOrderWinsAndACueEndsAtItsEndTime) {
                               cueEntry((folder + "/missing.png").toStdString(), 2500, 3000)});
   burnIn(args);
   const std::pair<int, QColor> expected[] = {
-      {29, Qt::red},    // 0.967 s: no cue yet
-      {30, Qt::green},  // 1.0 s: the start is inclusive
-      {52, Qt::green},  // in the overlap the first cue shows
-      {59, Qt::green},
-      {60, Qt::white},  // 2.0 s: the end is exclusive
-      {80, Qt::red},    // an unreadable cue shows no subtitle
+      {29, Qt::red},                     // 0.967 s: no cue yet
+      {30, Qt::green},                   // 1.0 s: the start is inclusive
+      {52, Qt::green},                   // in the overlap the first cue shows
+      {59, Qt::green}, {60, Qt::white},  // 2.0 s: the end is exclusive
+      {80, Qt::red},                     // an unreadable cue shows no subtitle
   };
   for (const auto &[index, color] : expected) EXPECT_COLOR(frame(output, index).pixelColor(60, 120), color);
 }
@@ -158,9 +183,8 @@ TEST_F(BurnInTest, FirstCueInListOrderWinsAndACueEndsAtItsEndTime) {
 TEST_F(BurnInTest, HalfTransparentCueBlendsOverThePicture) {
   const std::string source = halvesClip("burnin-marked-3s.mp4", 320, 240, 30, 3);
   Json args = arguments(source, output);
-  args["cues"] = Json::array(
-      {cueEntry(cuePicture(folder, "half.png", kClipSize, QRect(0, 0, 320, 240), QColor(255, 255, 255, 128)), 0,
-                3000)});
+  args["cues"] = Json::array({cueEntry(
+      cuePicture(folder, "half.png", kClipSize, QRect(0, 0, 320, 240), QColor(255, 255, 255, 128)), 0, 3000)});
   burnIn(args);
   const QImage picture = frame(output, 10);
   EXPECT_COLOR(picture.pixelColor(60, 120), QColor(255, 128, 128));
@@ -199,15 +223,31 @@ const QStringList kH264{"-c:v", "libx264", "-pix_fmt", "yuv420p"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, BurnInRenderSize,
     ::testing::Values(SizeCase{"hd-to-1080", 1280, 720, kH264, {}, Json{{"shortSide", 1080}}, 1920, 1080},
-                      SizeCase{"odd-width", 853, 480, {"-vf", "scale=853:480", "-c:v", "libx264", "-pix_fmt", "yuv444p"}, {},
-                               Json{{"shortSide", 480}}, 854, 480},
-                      SizeCase{"turned", 320, 240, kH264, {"-metadata:s:v:0", "rotate=90"}, Json::object(), 240,
-                               320},
-                      SizeCase{"frame-wins", 320, 240, kH264, {},
-                               Json{{"width", 200}, {"height", 120}, {"fill", "black"}, {"shortSide", 1080}}, 200,
+                      SizeCase{"odd-width",
+                               853,
+                               480,
+                               {"-vf", "scale=853:480", "-c:v", "libx264", "-pix_fmt", "yuv444p"},
+                               {},
+                               Json{{"shortSide", 480}},
+                               854,
+                               480},
+                      SizeCase{"turned", 320, 240, kH264, {"-metadata:s:v:0", "rotate=90"}, Json::object(), 240, 320},
+                      SizeCase{"frame-wins",
+                               320,
+                               240,
+                               kH264,
+                               {},
+                               Json{{"width", 200}, {"height", 120}, {"fill", "black"}, {"shortSide", 1080}},
+                               200,
                                120},
-                      SizeCase{"frame-partial", 320, 240, kH264, {},
-                               Json{{"width", 200}, {"height", "120"}, {"fill", "black"}}, 320, 240}),
+                      SizeCase{"frame-partial",
+                               320,
+                               240,
+                               kH264,
+                               {},
+                               Json{{"width", 200}, {"height", "120"}, {"fill", "black"}},
+                               320,
+                               240}),
     [](const auto &info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), '-', '_');
@@ -226,9 +266,8 @@ TEST_F(BurnInTest, FrameRateIsTheSourcesRoundedAndHeldTo24To60) {
 
 TEST_F(BurnInTest, TurnedSourceIsShownUprightLikeFfmpegShowsIt) {
   const std::string plain = halvesClip("burnin-marked-3s.mp4", 320, 240, 30, 3);
-  const std::string turned =
-      clip("burnin-marked-turned.mp4", {"-i", QString::fromStdString(plain), "-c", "copy", "-metadata:s:v:0",
-                                        "rotate=90"});
+  const std::string turned = clip("burnin-marked-turned.mp4",
+                                  {"-i", QString::fromStdString(plain), "-c", "copy", "-metadata:s:v:0", "rotate=90"});
   burnIn(arguments(turned, output));
   const QImage ours = frame(output, 0), ffmpegs = frame(turned, 0);
   ASSERT_EQ(ours.size(), ffmpegs.size());
@@ -253,14 +292,14 @@ TEST_F(BurnInTest, FillModesPlaceTheWholePictureOrCropIt) {
     return image;
   };
   // The picture fits 180 × 135 in the middle rows, its white band on the left.
-  expectFill("black", {{45, 160, Qt::red}, {135, 160, Qt::blue}, {45, 20, Qt::black}, {135, 300, Qt::black},
-                       {5, 160, Qt::white}});
+  expectFill(
+      "black",
+      {{45, 160, Qt::red}, {135, 160, Qt::blue}, {45, 20, Qt::black}, {135, 300, Qt::black}, {5, 160, Qt::white}});
 
   // Over a blurred, stretched copy: the bands take the picture's colours, and the
   // red/blue edge in the middle is soft there while sharp in the picture itself.
-  const QImage blur =
-      expectFill("blur", {{45, 160, Qt::red}, {135, 160, Qt::blue}, {40, 20, Qt::red}, {170, 300, Qt::blue},
-                          {86, 160, Qt::red}});
+  const QImage blur = expectFill(
+      "blur", {{45, 160, Qt::red}, {135, 160, Qt::blue}, {40, 20, Qt::red}, {170, 300, Qt::blue}, {86, 160, Qt::red}});
   const QColor edge = blur.pixelColor(89, 20);
   EXPECT_GT(edge.red(), 60) << describe(edge);
   EXPECT_GT(edge.blue(), 60) << describe(edge);
@@ -269,8 +308,8 @@ TEST_F(BurnInTest, FillModesPlaceTheWholePictureOrCropIt) {
   expectFill("crop", {{40, 10, Qt::red}, {140, 310, Qt::blue}, {5, 160, Qt::red}});
 
   // Any other name stretches the whole picture.
-  expectFill("mirror", {{40, 10, Qt::red}, {140, 310, Qt::blue}, {80, 160, Qt::red}, {100, 160, Qt::blue},
-                        {5, 160, Qt::white}});
+  expectFill("mirror",
+             {{40, 10, Qt::red}, {140, 310, Qt::blue}, {80, 160, Qt::red}, {100, 160, Qt::blue}, {5, 160, Qt::white}});
 }
 
 TEST_F(BurnInTest, IndexIsWrittenBeforeTheMediaData) {
@@ -284,8 +323,8 @@ TEST_F(BurnInTest, IndexIsWrittenBeforeTheMediaData) {
 }
 
 TEST_F(BurnInTest, SourceWithoutSoundGivesPictureOnly) {
-  const std::string silent = clip("burnin-silent.mp4", {"-f", "lavfi", "-i", "color=c=blue:s=320x240:r=25:d=1",
-                                                        "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  const std::string silent = clip("burnin-silent.mp4", {"-f", "lavfi", "-i", "color=c=blue:s=320x240:r=25:d=1", "-c:v",
+                                                        "libx264", "-pix_fmt", "yuv420p"});
   const Json reply = burnIn(arguments(silent, output));
   EXPECT_EQ(reply["audioEncoder"], "none");
   EXPECT_LT(audioDuration(output), 0);
@@ -294,9 +333,10 @@ TEST_F(BurnInTest, SourceWithoutSoundGivesPictureOnly) {
 
 TEST_F(BurnInTest, FileSizeIsNearTheExportEstimate) {
   // Busy enough that the encoder spends its whole bit rate: 1 Mbit/s for a small frame.
-  const std::string busy = clip("burnin-busy.mp4", {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=6,noise=alls=30:allf=t",
-                                                    "-f", "lavfi", "-i", "anoisesrc=d=6:r=48000", "-c:v", "libx264",
-                                                    "-pix_fmt", "yuv420p", "-crf", "10", "-c:a", "aac", "-b:a", "192k"});
+  const std::string busy =
+      clip("burnin-busy.mp4", {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=6,noise=alls=30:allf=t", "-f", "lavfi",
+                               "-i", "anoisesrc=d=6:r=48000", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "10",
+                               "-c:a", "aac", "-b:a", "192k"});
   const Json reply = burnIn(arguments(busy, output));
   const double estimate = (1'000'000 + 128'000) / 8.0 * 6;
   EXPECT_NEAR(reply["fileSizeBytes"].get<double>(), estimate, 0.15 * estimate);

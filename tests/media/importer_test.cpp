@@ -1,12 +1,13 @@
 #include "media/importer.h"
 
-#include <QFileInfo>
-#include <QLineEdit>
-#include <gtest/gtest.h>
-
 #include "channel_calls.h"
 #include "media/morvelin_native_plugin.h"
 #include "media_fixtures.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
 
 namespace {
 

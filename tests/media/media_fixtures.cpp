@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QStringList>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,7 +58,9 @@ const std::map<std::string, Maker> &makers() {
   static const std::map<std::string, Maker> table = {
       {"h264_aac.mp4",
        [](const std::string &out) {
-         encode(joined({testPicture("320x240", "25", "3"), stereoTone("48000", "3"), h264(),
+         encode(joined({testPicture("320x240", "25", "3"),
+                        stereoTone("48000", "3"),
+                        h264(),
                         {"-c:a", "aac", "-movflags", "+faststart", "-shortest"}}),
                 out);
        }},
@@ -71,29 +74,32 @@ const std::map<std::string, Maker> &makers() {
        }},
       {"hevc_hvc1.mp4",
        [](const std::string &out) {
-         encode(joined({testPicture("160x120", "25", "1"), stereoTone("48000", "1"),
-                        {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1", "-pix_fmt",
-                         "yuv420p", "-c:a", "aac"}}),
+         encode(joined({testPicture("160x120", "25", "1"),
+                        stereoTone("48000", "1"),
+                        {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1", "-pix_fmt", "yuv420p",
+                         "-c:a", "aac"}}),
                 out);
        }},
       {"hevc_hev1.mp4",
        [](const std::string &out) {
-         encode(joined({testPicture("160x120", "25", "1"), stereoTone("48000", "1"),
-                        {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hev1", "-pix_fmt",
-                         "yuv420p", "-c:a", "aac"}}),
+         encode(joined({testPicture("160x120", "25", "1"),
+                        stereoTone("48000", "1"),
+                        {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hev1", "-pix_fmt", "yuv420p",
+                         "-c:a", "aac"}}),
                 out);
        }},
       {"vp9_opus.webm",
        [](const std::string &out) {
-         encode(joined({testPicture("160x120", "25", "1"), stereoTone("48000", "1"),
+         encode(joined({testPicture("160x120", "25", "1"),
+                        stereoTone("48000", "1"),
                         {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"}}),
                 out);
        }},
       {"av1.mp4",
        [](const std::string &out) {
-         encode(joined({testPicture("64x64", "10", "1"),
-                        {"-c:v", "libaom-av1", "-cpu-used", "8", "-pix_fmt", "yuv420p"}}),
-                out);
+         encode(
+             joined({testPicture("64x64", "10", "1"), {"-c:v", "libaom-av1", "-cpu-used", "8", "-pix_fmt", "yuv420p"}}),
+             out);
        }},
       {"mp4v.mp4",
        [](const std::string &out) {
@@ -110,11 +116,17 @@ const std::map<std::string, Maker> &makers() {
          encode({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=44100:duration=3", "-c:a", "aac"}, out);
        }},
       {"video_only.mp4",
-       [](const std::string &out) { encode(joined({testPicture("320x240", "25", "2"), h264()}), out); }},
+       [](const std::string &out) {
+         encode(joined({testPicture("320x240", "25", "2"), h264()}), out);
+       }},
       {"fps2997.mp4",
-       [](const std::string &out) { encode(joined({testPicture("160x120", "30000/1001", "1"), h264()}), out); }},
+       [](const std::string &out) {
+         encode(joined({testPicture("160x120", "30000/1001", "1"), h264()}), out);
+       }},
       {"fps23976.mp4",
-       [](const std::string &out) { encode(joined({testPicture("160x120", "24000/1001", "1"), h264()}), out); }},
+       [](const std::string &out) {
+         encode(joined({testPicture("160x120", "24000/1001", "1"), h264()}), out);
+       }},
       {"hdr_pq.mp4",
        [](const std::string &out) {
          encode(joined({testPicture("160x120", "25", "1"),
@@ -123,12 +135,15 @@ const std::map<std::string, Maker> &makers() {
                 out);
        }},
       {"short_half_second.mp4",
-       [](const std::string &out) { encode(joined({testPicture("320x240", "25", "0.5"), h264()}), out); }},
+       [](const std::string &out) {
+         encode(joined({testPicture("320x240", "25", "0.5"), h264()}), out);
+       }},
       {"speech_like.mp4",
        [](const std::string &out) {
-         encode(joined({testPicture("160x120", "10", "20"), stereoTone("44100", "20"), h264(),
-                        {"-c:a", "aac", "-shortest"}}),
-                out);
+         encode(
+             joined(
+                 {testPicture("160x120", "10", "20"), stereoTone("44100", "20"), h264(), {"-c:a", "aac", "-shortest"}}),
+             out);
        }},
       {"empty.mp4", [](const std::string &out) { writeText(out, ""); }},
       {"not_media.mp4", [](const std::string &out) { writeText(out, "this is plain text, not a video\n"); }},

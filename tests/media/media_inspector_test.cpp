@@ -1,12 +1,12 @@
 #include "media/media_inspector.h"
 
-#include <QImage>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include "media/media_error.h"
 #include "media_fixtures.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -71,8 +71,8 @@ TEST_F(Inspection, KeysComeInTheDocumentedOrder) {
   const ChannelValue facts = media::inspect(fixtures::path("h264_aac.mp4"));
   std::vector<std::string> keys;
   for (const auto &[key, value] : facts.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "durationMs", "fileBytes", "videoMime",
-                                            "videoDecodable", "audioMime", "audioDecodable", "hdr", "fps"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "durationMs", "fileBytes", "videoMime", "videoDecodable",
+                                            "audioMime", "audioDecodable", "hdr", "fps"}));
   EXPECT_EQ(media::inspect("/no/such/file.mp4")["fileBytes"], 0);
 }
 
@@ -103,7 +103,9 @@ TEST_F(Inspection, ThumbnailsAreUprightJpegsWithin256) {
   const struct {
     const char *file;
     QSize size;
-  } cases[] = {{"h264_aac.mp4", {256, 192}}, {"rotated.mp4", {144, 256}}, {"av1.mp4", {64, 64}},
+  } cases[] = {{"h264_aac.mp4", {256, 192}},
+               {"rotated.mp4", {144, 256}},
+               {"av1.mp4", {64, 64}},
                {"short_half_second.mp4", {256, 192}}};
   for (const auto &[file, size] : cases) {
     SCOPED_TRACE(file);

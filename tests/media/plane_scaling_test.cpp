@@ -1,11 +1,10 @@
 #include "media/plane_scaling.h"
 
-#include <gtest/gtest.h>
+#include "media/box_blur.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "media/box_blur.h"
 
 using namespace media;
 
@@ -35,8 +34,8 @@ TEST(PlaneScaling, EnlargeInterpolatesAndWritesOnlyItsRegion) {
   Samples from(2, 1, {0, 200});
   Samples to(4, 2, std::vector<std::uint8_t>(8, 7));
   enlargeBilinear(from.plane, to.plane, {0, 1, 4, 1});
-  EXPECT_EQ(to.at(0, 1), 0);    // beyond the first centre: clamped
-  EXPECT_EQ(to.at(1, 1), 50);   // a quarter of the way
+  EXPECT_EQ(to.at(0, 1), 0);   // beyond the first centre: clamped
+  EXPECT_EQ(to.at(1, 1), 50);  // a quarter of the way
   EXPECT_EQ(to.at(2, 1), 150);
   EXPECT_EQ(to.at(3, 1), 200);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(to.at(x, 0), 7);

@@ -1,15 +1,14 @@
 #include "media/video_engine.h"
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "channel_calls.h"
 #include "media/morvelin_native_plugin.h"
 #include "media_fixtures.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using fixtures::callVideo;
 namespace fs = std::filesystem;
@@ -110,8 +109,7 @@ TEST_F(VideoChannel, ProbeAndInspectOverTheChannel) {
 
 TEST_F(VideoChannel, ExtractionReplyIsTheFileLengthOverFour) {
   const std::string output = fixtures::scratchDir("ExtractionReply") + "/audio.f32";
-  const MethodReply reply =
-      callVideo("extractAudio", {{"input", fixtures::path("h264_aac.mp4")}, {"output", output}});
+  const MethodReply reply = callVideo("extractAudio", {{"input", fixtures::path("h264_aac.mp4")}, {"output", output}});
   ASSERT_TRUE(reply.isValue()) << reply.error().what();
   EXPECT_EQ(reply.value().get<int64_t>(), int64_t(fs::file_size(output) / 4));
   EXPECT_NEAR(reply.value().get<double>(), 3 * 16000, 1100);
@@ -156,9 +154,10 @@ class PipeFedExtraction : public VideoChannel {
 
   void writeHeader() {
     // 16-bit mono 16 kHz PCM with unknown ("streaming") sizes.
-    const unsigned char header[44] = {'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E', 'f', 'm', 't',
-                                      ' ', 16,  0,   0,   0,   1,    0,    1,    0,    0x80, 0x3e, 0, 0, 0, 0x7d,
-                                      0,   0,   2,   0,   16,  0,   'd',  'a',  't',  'a',  0xff, 0xff, 0xff, 0xff};
+    const unsigned char header[44] = {'R', 'I', 'F',  'F',  0xff, 0xff, 0xff, 0xff, 'W',  'A',  'V',
+                                      'E', 'f', 'm',  't',  ' ',  16,   0,    0,    0,    1,    0,
+                                      1,   0,   0x80, 0x3e, 0,    0,    0,    0x7d, 0,    0,    2,
+                                      0,   16,  0,    'd',  'a',  't',  'a',  0xff, 0xff, 0xff, 0xff};
     ASSERT_EQ(::write(writer, header, sizeof header), ssize_t(sizeof header));
   }
   // Small enough for the enlarged pipe, so writing never waits for the reader.

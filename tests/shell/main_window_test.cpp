@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -7,7 +7,7 @@
 namespace {
 
 // True when both lists hold the same cue data without a copy of the texts.
-bool sharesText(const Segment& a, const Segment& b) { return a.text.constData() == b.text.constData(); }
+bool sharesText(const Segment &a, const Segment &b) { return a.text.constData() == b.text.constData(); }
 
 TEST(SplitUnits, HanCharactersTokensAndTrailingPunctuation) {
   const struct {
@@ -21,56 +21,61 @@ TEST(SplitUnits, HanCharactersTokensAndTrailingPunctuation) {
       {u"ok你"_qs, {{0, u"ok"_qs}, {2, u"你"_qs}}},
       {u"  "_qs, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(splitUnits(c.text), c.units) << c.text.toStdString();
+  for (const auto &c : cases) EXPECT_EQ(splitUnits(c.text), c.units) << c.text.toStdString();
 }
 
 TEST(SplitAtUnit, SplitsBeforeTheUnit) {
-  const Segments words = {word(0, 400, u"xin"_qs), word(500, 900, u"chào"_qs),
-                      word(1200, 1800, u"bạn"_qs)};
+  const Segments words = {word(0, 400, u"xin"_qs), word(500, 900, u"chào"_qs), word(1200, 1800, u"bạn"_qs)};
   const Segments spoken = {cue(0, 2000, u"xin chào bạn"_qs)};
   const Segments han = {cue(0, 900, u"你好吗"_qs)};
   const struct {
-    const char* name;
+    const char *name;
     Segments cues;
     qsizetype unit;
     Segments expected;
   } cases[] = {
       {"unit 0 changes nothing", spoken, 0, spoken},
       {"past the last unit changes nothing", spoken, 3, spoken},
-      {"at the recognised start of the word", spoken, 2,
-       {cue(0, 1200, u"xin chào"_qs), cue(1200, 2000, u"bạn"_qs)}},
-      {"between Han characters by text length", han, 1,
-       {cue(0, 300, u"你"_qs), cue(300, 900, u"好吗"_qs)}},
+      {"at the recognised start of the word", spoken, 2, {cue(0, 1200, u"xin chào"_qs), cue(1200, 2000, u"bạn"_qs)}},
+      {"between Han characters by text length", han, 1, {cue(0, 300, u"你"_qs), cue(300, 900, u"好吗"_qs)}},
   };
-  for (const auto& c : cases) EXPECT_EQ(splitAtUnit(c.cues, 0, c.unit, words), c.expected) << c.name;
+  for (const auto &c : cases) EXPECT_EQ(splitAtUnit(c.cues, 0, c.unit, words), c.expected) << c.name;
 }
 
 TEST(SplitAt, TimesTextsKeywordsAndTranslation) {
   const Segment full = cue(0, 1000, u"xin chào bạn"_qs, {u"xin"_qs, u"bạn"_qs}, u"Hello"_qs);
   const struct {
-    const char* name;
+    const char *name;
     qsizetype offset;
     std::optional<qint64> time;
     Segments expected;
   } cases[] = {
-      {"proportional without a time", 8, std::nullopt,
+      {"proportional without a time",
+       8,
+       std::nullopt,
        {cue(0, 727, u"xin chào"_qs, {u"xin"_qs}, u"Hello"_qs), cue(727, 1000, u"bạn"_qs, {u"bạn"_qs})}},
-      {"a time 150 ms after the start is ignored", 8, 150,
+      {"a time 150 ms after the start is ignored",
+       8,
+       150,
        {cue(0, 727, u"xin chào"_qs, {u"xin"_qs}, u"Hello"_qs), cue(727, 1000, u"bạn"_qs, {u"bạn"_qs})}},
-      {"a time 200 ms before the end is ignored", 8, 800,
+      {"a time 200 ms before the end is ignored",
+       8,
+       800,
        {cue(0, 727, u"xin chào"_qs, {u"xin"_qs}, u"Hello"_qs), cue(727, 1000, u"bạn"_qs, {u"bạn"_qs})}},
-      {"a time well inside is used", 8, 700,
+      {"a time well inside is used",
+       8,
+       700,
        {cue(0, 700, u"xin chào"_qs, {u"xin"_qs}, u"Hello"_qs), cue(700, 1000, u"bạn"_qs, {u"bạn"_qs})}},
       {"an empty side changes nothing", 0, std::nullopt, {full}},
       {"an offset past the end changes nothing", 13, std::nullopt, {full}},
   };
-  for (const auto& c : cases) EXPECT_EQ(splitAt({full}, 0, c.offset, c.time), c.expected) << c.name;
+  for (const auto &c : cases) EXPECT_EQ(splitAt({full}, 0, c.offset, c.time), c.expected) << c.name;
 }
 
 TEST(MergeWithNext, JoinsTextsKeywordsAndTranslations) {
   const Segments cues = {cue(0, 1000, u"xin chào"_qs, {u"xin"_qs, u"chào"_qs}, u"Hello"_qs),
-                     cue(1200, 2000, u"bạn nhé"_qs, {u"chào"_qs, u"bạn"_qs}, u"friend"_qs),
-                     cue(2000, 3000, u"cuối"_qs, {}, u""_qs), cue(3000, 4000, u"hết"_qs, {}, u" "_qs)};
+                         cue(1200, 2000, u"bạn nhé"_qs, {u"chào"_qs, u"bạn"_qs}, u"friend"_qs),
+                         cue(2000, 3000, u"cuối"_qs, {}, u""_qs), cue(3000, 4000, u"hết"_qs, {}, u" "_qs)};
   EXPECT_EQ(mergeWithNext(cues, 0).first(),
             cue(0, 2000, u"xin chào bạn nhé"_qs, {u"xin"_qs, u"chào"_qs, u"bạn"_qs}, u"Hello friend"_qs));
   EXPECT_EQ(mergeWithNext(cues, 1)[1], cue(1200, 3000, u"bạn nhé cuối"_qs, {u"chào"_qs, u"bạn"_qs}, u"friend"_qs));
@@ -95,7 +100,7 @@ TEST(RemoveAndSetText, KeepOnlyWhatStillApplies) {
 TEST(SetTimes, StaysBetweenNeighboursAndAtLeast200Ms) {
   const Segments cues = {cue(0, 1000, u"a"_qs), cue(2000, 3000, u"b"_qs), cue(4000, 5000, u"c"_qs)};
   const struct {
-    const char* name;
+    const char *name;
     qsizetype index;
     qint64 start, end, duration;
     int wantStart, wantEnd;
@@ -108,7 +113,7 @@ TEST(SetTimes, StaysBetweenNeighboursAndAtLeast200Ms) {
       {"the first cue cannot start before 0", 0, -100, 1000, 6000, 0, 1000},
       {"the last cue past a too-short duration", 2, 4000, 5000, 4100, 3900, 4100},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     const Segment moved = setTimes(cues, c.index, c.start, c.end, c.duration)[c.index];
     EXPECT_EQ(moved.startMs, c.wantStart) << c.name;
     EXPECT_EQ(moved.endMs, c.wantEnd) << c.name;
@@ -134,20 +139,19 @@ TEST(ToggleKeyword, AddsAndRemovesTheNormalizedWord) {
 
 TEST(ReplaceWords, WholeWordsCaseOfTheMatch) {
   const struct {
-    const char* name;
+    const char *name;
     QString text, find, replacement, expected;
     int count;
   } cases[] = {
       {"hai is not ai; a capital Ai gives AI", u"Ai biết hai người ai"_qs, u"ai"_qs, u"AI"_qs,
        u"AI biết hai người AI"_qs, 2},
-      {"only the first letter follows the match", u"Việt Nam"_qs, u"việt nam"_qs, u"việt nam"_qs,
-       u"Việt nam"_qs, 1},
-      {"the find is trimmed and taken literally", u"giá 1.5 và 105"_qs, u" 1.5 "_qs, u"1,5"_qs,
-       u"giá 1,5 và 105"_qs, 1},
+      {"only the first letter follows the match", u"Việt Nam"_qs, u"việt nam"_qs, u"việt nam"_qs, u"Việt nam"_qs, 1},
+      {"the find is trimmed and taken literally", u"giá 1.5 và 105"_qs, u" 1.5 "_qs, u"1,5"_qs, u"giá 1,5 và 105"_qs,
+       1},
       {"an empty replacement removes the word", u"Ờ xin chào"_qs, u"ờ"_qs, u""_qs, u" xin chào"_qs, 1},
       {"next to punctuation still matches", u"(ai), ai!"_qs, u"ai"_qs, u"bạn"_qs, u"(bạn), bạn!"_qs, 2},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     const auto [cues, count] = replaceWords({cue(0, 1000, c.text)}, c.find, c.replacement);
     EXPECT_EQ(cues[0].text, c.expected) << c.name;
     EXPECT_EQ(count, c.count) << c.name;
@@ -165,10 +169,8 @@ TEST(ReplaceWords, KeywordsAndSharing) {
 
 TEST(ApplyDictionary, EntriesApplyInOrder) {
   const Segments cues = {cue(0, 1000, u"Sai Gon, SAI GON và sai gon"_qs)};
-  EXPECT_EQ(applyDictionary(cues, {{u"sai gon"_qs, u"Sài Gòn"_qs}})[0].text,
-            u"Sài Gòn, Sài Gòn và Sài Gòn"_qs);
-  EXPECT_EQ(applyDictionary(cues, {{u"sai"_qs, u"đúng"_qs}, {u"đúng gon"_qs, u"x"_qs}})[0].text,
-            u"X, X và x"_qs);
+  EXPECT_EQ(applyDictionary(cues, {{u"sai gon"_qs, u"Sài Gòn"_qs}})[0].text, u"Sài Gòn, Sài Gòn và Sài Gòn"_qs);
+  EXPECT_EQ(applyDictionary(cues, {{u"sai"_qs, u"đúng"_qs}, {u"đúng gon"_qs, u"x"_qs}})[0].text, u"X, X và x"_qs);
   EXPECT_EQ(applyDictionary(cues, {}), cues);
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <ostream>
 
-inline Segment cue(int startMs, int endMs, const QString& text, const QStringList& keywords = {},
+inline Segment cue(int startMs, int endMs, const QString &text, const QStringList &keywords = {},
                    std::optional<QString> translation = std::nullopt) {
   Segment s;
   s.startMs = startMs;
@@ -20,18 +20,18 @@ inline Segment cue(int startMs, int endMs, const QString& text, const QStringLis
   return s;
 }
 
-inline Segment word(int startMs, int endMs, const QString& text) { return cue(startMs, endMs, text); }
+inline Segment word(int startMs, int endMs, const QString &text) { return cue(startMs, endMs, text); }
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
-inline void PrintTo(const Segment& s, std::ostream* os) {
+inline void PrintTo(const Segment &s, std::ostream *os) {
   *os << "{" << s.startMs << "-" << s.endMs << " \"" << s.text.toStdString() << "\" kw["
       << s.keywords.join(u',').toStdString() << "]";
   if (s.translation) *os << " tr\"" << s.translation->toStdString() << "\"";
   *os << "}";
 }
 
-inline void PrintTo(const WordTime& t, std::ostream* os) { *os << "(" << t.start << "," << t.end << ")"; }
+inline void PrintTo(const WordTime &t, std::ostream *os) { *os << "(" << t.start << "," << t.end << ")"; }
 
 // A text of exactly `length` UTF-16 units.
 inline QString textOfLength(qsizetype length, QChar fill = u'a') { return QString(length, fill); }

@@ -14,7 +14,7 @@ class DictionaryTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(_dir.isValid()); }
 
-  void writeFile(const QByteArray& bytes) {
+  void writeFile(const QByteArray &bytes) {
     QFile file(dictionary.path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -64,7 +64,7 @@ TEST_F(DictionaryTest, DamagedFileReadsEmptyAndIsOverwrittenByTheNextAdd) {
 }
 
 TEST_F(DictionaryTest, WrongShapesFail) {
-  for (const QByteArray& bytes : {QByteArray("[1, 2]"), QByteArray(R"({"ai": 1})")}) {
+  for (const QByteArray &bytes : {QByteArray("[1, 2]"), QByteArray(R"({"ai": 1})")}) {
     writeFile(bytes);
     EXPECT_THROW(dictionary.load(), JsonTypeError) << bytes.toStdString();
   }

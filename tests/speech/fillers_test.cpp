@@ -28,12 +28,12 @@ TEST(StripFillers, RepairsSentences) {
       {u"Ừm ờ"_qs, u""_qs},
       {u"không  có   gì"_qs, u"không  có   gì"_qs},  // nothing to strip: left exactly as it was
   };
-  for (const auto& c : cases) EXPECT_EQ(stripFillers(c.in), c.out) << c.in.toStdString();
+  for (const auto &c : cases) EXPECT_EQ(stripFillers(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(RemoveFillers, DropsEmptiedCuesAndKeepsTheRest) {
   const Segments cues = {cue(0, 1000, u"Ừm, xin chào"_qs, {u"chào"_qs}, u"Hi"_qs), cue(1000, 1500, u"ờ"_qs),
-                     cue(1500, 3000, u"bạn khỏe không"_qs)};
+                         cue(1500, 3000, u"bạn khỏe không"_qs)};
   const Segments out = removeFillers(cues);
   EXPECT_EQ(out, (Segments{cue(0, 1000, u"Xin chào"_qs, {u"chào"_qs}, u"Hi"_qs), cues[2]}));
   EXPECT_EQ(out[1].text.constData(), cues[2].text.constData());

@@ -7,7 +7,7 @@
 namespace {
 
 struct NormalizeCase {
-  const char* name;
+  const char *name;
   Segments raw;
   Segments expected;
 };
@@ -17,25 +17,23 @@ const QString kLong50 = textOfLength(50);
 TEST(NormalizeSegments, CleansRawSegments) {
   const NormalizeCase cases[] = {
       {"sound tags are dropped, speech after a tag is kept",
-       {cue(0, 1000, u"[Âm nhạc]"_qs), cue(1000, 2000, u" (cười) "_qs),
-        cue(2000, 3000, u"♪ la la ♪"_qs), cue(3000, 4000, u"*vỗ tay*"_qs),
-        cue(4000, 5000, u"[nhạc] xin chào"_qs), cue(5000, 6000, u"(a) xin chào (b)"_qs)},
+       {cue(0, 1000, u"[Âm nhạc]"_qs), cue(1000, 2000, u" (cười) "_qs), cue(2000, 3000, u"♪ la la ♪"_qs),
+        cue(3000, 4000, u"*vỗ tay*"_qs), cue(4000, 5000, u"[nhạc] xin chào"_qs),
+        cue(5000, 6000, u"(a) xin chào (b)"_qs)},
        {cue(4000, 5000, u"[nhạc] xin chào"_qs)}},
       {"hallucinations are dropped whole, in any case",
        {cue(0, 1000, u"Subtitles by the Amara.org community"_qs),
-        cue(1000, 2000, u"xin chào SUBTITLE  BY THE AMARA"_qs),
-        cue(2000, 3000, u"Hãy xem AMARA.ORG"_qs), cue(3000, 4000, u"Ghiền Mì Gõ"_qs),
-        cue(4000, 5000, u"Đừng bỏ lỡ, không bỏ lỡ những video hấp dẫn"_qs),
+        cue(1000, 2000, u"xin chào SUBTITLE  BY THE AMARA"_qs), cue(2000, 3000, u"Hãy xem AMARA.ORG"_qs),
+        cue(3000, 4000, u"Ghiền Mì Gõ"_qs), cue(4000, 5000, u"Đừng bỏ lỡ, không bỏ lỡ những video hấp dẫn"_qs),
         cue(5000, 6000, u"字幕由某某提供"_qs), cue(6000, 7000, u"请不吝点赞订阅"_qs),
         cue(7000, 8000, u"amaraXorg là lời thật"_qs)},
        {cue(7000, 8000, u"amaraXorg là lời thật"_qs)}},
       {"empty, blank and reversed segments are dropped; text is trimmed",
-       {cue(0, 1000, u""_qs), cue(1000, 2000, u" \n "_qs), cue(3000, 2000, u"ngược"_qs),
-        cue(2000, 2000, u"rỗng"_qs), cue(4000, 5000, u"  xin chào  "_qs)},
+       {cue(0, 1000, u""_qs), cue(1000, 2000, u" \n "_qs), cue(3000, 2000, u"ngược"_qs), cue(2000, 2000, u"rỗng"_qs),
+        cue(4000, 5000, u"  xin chào  "_qs)},
        {cue(4000, 5000, u"xin chào"_qs)}},
       {"sorted by start, equal starts keep their order",
-       {cue(5000, 6000, u"c"_qs), cue(0, 1000, u"a"_qs), cue(5000, 7000, u"d"_qs),
-        cue(2000, 3000, u"b"_qs)},
+       {cue(5000, 6000, u"c"_qs), cue(0, 1000, u"a"_qs), cue(5000, 7000, u"d"_qs), cue(2000, 3000, u"b"_qs)},
        // c is trimmed to nothing by d, which starts at the same time
        {cue(0, 1000, u"a"_qs), cue(2000, 3000, u"b"_qs), cue(5000, 7000, u"d"_qs)}},
       {"overlaps are trimmed",
@@ -71,7 +69,7 @@ TEST(NormalizeSegments, CleansRawSegments) {
        {cue(0, 800, u"a b"_qs), cue(5000, 6000, textOfLength(82))}},
       {"a single short segment becomes 800 ms", {cue(100, 400, u"a"_qs)}, {cue(100, 900, u"a"_qs)}},
   };
-  for (const auto& c : cases) EXPECT_EQ(normalizeSegments(c.raw), c.expected) << c.name;
+  for (const auto &c : cases) EXPECT_EQ(normalizeSegments(c.raw), c.expected) << c.name;
 }
 
 TEST(NormalizeSegments, ResultNeverOverlapsAndKeepsMinimumLengths) {

@@ -1,7 +1,6 @@
 #include "speech/pinyin.h"
 
 #include "core/project.h"
-
 #include "cue_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,7 @@ TEST(Pinyin, LinesReadLikeLatinSentences) {
       {u"说：你好"_qs, u"shuō: nǐ hǎo"_qs},
       {u"  "_qs, u""_qs},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     EXPECT_EQ(toPinyin(c.in), c.out) << c.in.toStdString();
     EXPECT_EQ(toPinyin(c.in), c.out) << "cached " << c.in.toStdString();
   }

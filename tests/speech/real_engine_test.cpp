@@ -1,12 +1,11 @@
 // The binding against the real engine library, found by name as in the application.
-#include <gtest/gtest.h>
+#include "event_loop.h"
+#include "speech/transcribe_job.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include "event_loop.h"
-#include "speech/transcribe_job.h"
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -43,10 +42,8 @@ class RealEngine : public testing::Test {
 
 TEST_F(RealEngine, TranscribesWithAndWithoutVoiceActivityDetection) {
   TranscribeJob plain(42, QString::fromStdString(kModel), readClip("vi_5s"), 2);
-  TranscribeJob withVad(42, QString::fromStdString(kModel), readClip("vi_5s"), 2,
-                        QString::fromStdString(kVad));
-  TranscribeJob silence(42, QString::fromStdString(kModel), readClip("silence_3s"), 2,
-                        QString::fromStdString(kVad));
+  TranscribeJob withVad(42, QString::fromStdString(kModel), readClip("vi_5s"), 2, QString::fromStdString(kVad));
+  TranscribeJob silence(42, QString::fromStdString(kModel), readClip("silence_3s"), 2, QString::fromStdString(kVad));
   ASSERT_TRUE(runEventsUntil([&] { return silence.result().isFinished(); }));
   for (TranscribeJob *job : {&plain, &withVad}) {
     const TranscribeResult result = job->result().result();
@@ -59,8 +56,7 @@ TEST_F(RealEngine, TranscribesWithAndWithoutVoiceActivityDetection) {
 }
 
 TEST_F(RealEngine, ModelThatCannotBeLoaded) {
-  TranscribeJob job(42, QString::fromStdString((kFixtures / "audio/vi_5s.wav").string()), readClip("vi_5s"),
-                    1);
+  TranscribeJob job(42, QString::fromStdString((kFixtures / "audio/vi_5s.wav").string()), readClip("vi_5s"), 1);
   ASSERT_TRUE(runEventsUntil([&] { return job.result().isFinished(); }));
   EXPECT_NE(failureOf(job.result()).find("cannot load model"), std::string::npos) << failureOf(job.result());
 }

@@ -1,8 +1,8 @@
 #include "speech/srt.h"
 
 #include "core/project.h"
-#include "speech/cuts.h"
 #include "cue_fixtures.h"
+#include "speech/cuts.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,47 +13,58 @@
 
 namespace {
 
-QString fakePinyin(const QString& text) { return u"py:"_qs + text; }
+QString fakePinyin(const QString &text) { return u"py:"_qs + text; }
 
 TEST(SrtTime, HoursMinutesSecondsMillis) {
   const struct {
     qint64 ms;
     QString text;
   } cases[] = {
-      {0, u"00:00:00,000"_qs},
-      {1500, u"00:00:01,500"_qs},
-      {3725042, u"01:02:05,042"_qs},
-      {59999, u"00:00:59,999"_qs},
-      {360000000, u"100:00:00,000"_qs},
+      {0, u"00:00:00,000"_qs},     {1500, u"00:00:01,500"_qs},       {3725042, u"01:02:05,042"_qs},
+      {59999, u"00:00:59,999"_qs}, {360000000, u"100:00:00,000"_qs},
   };
-  for (const auto& c : cases) EXPECT_EQ(srtTime(c.ms), c.text) << c.ms;
+  for (const auto &c : cases) EXPECT_EQ(srtTime(c.ms), c.text) << c.ms;
 }
 
 TEST(ToSrt, Lines) {
   const Segment chinese = cue(0, 1000, u"你好"_qs, {}, u"Hello"_qs);
   const Segment latin = cue(1000, 2000, u"Xin chào"_qs, {}, u""_qs);
   const struct {
-    const char* name;
+    const char *name;
     Segments cues;
     bool bilingual;
     PinyinFunction pinyin;
     QString srt;
   } cases[] = {
       {"empty list", {}, true, fakePinyin, u""_qs},
-      {"one plain cue", {cue(0, 1500, u"Xin chào"_qs)}, false, {},
+      {"one plain cue",
+       {cue(0, 1500, u"Xin chào"_qs)},
+       false,
+       {},
        u"1\r\n00:00:00,000 --> 00:00:01,500\r\nXin chào\r\n\r\n"_qs},
-      {"pinyin then translation", {chinese}, true, fakePinyin,
+      {"pinyin then translation",
+       {chinese},
+       true,
+       fakePinyin,
        u"1\r\n00:00:00,000 --> 00:00:01,000\r\n你好\r\npy:你好\r\nHello\r\n\r\n"_qs},
-      {"translation only when bilingual", {chinese}, false, {},
+      {"translation only when bilingual",
+       {chinese},
+       false,
+       {},
        u"1\r\n00:00:00,000 --> 00:00:01,000\r\n你好\r\n\r\n"_qs},
-      {"no pinyin line without Han, no empty translation line", {chinese, latin}, true, fakePinyin,
+      {"no pinyin line without Han, no empty translation line",
+       {chinese, latin},
+       true,
+       fakePinyin,
        u"1\r\n00:00:00,000 --> 00:00:01,000\r\n你好\r\npy:你好\r\nHello\r\n\r\n"
        u"2\r\n00:00:01,000 --> 00:00:02,000\r\nXin chào\r\n\r\n"_qs},
       {"line breaks inside a cue become CRLF and blank lines go",
-       {cue(0, 1000, u"dòng một\ndòng hai\r\n \nba"_qs, {}, u"one\rtwo"_qs)}, true, {},
+       {cue(0, 1000, u"dòng một\ndòng hai\r\n \nba"_qs, {}, u"one\rtwo"_qs)},
+       true,
+       {},
        u"1\r\n00:00:00,000 --> 00:00:01,000\r\ndòng một\r\ndòng hai\r\nba\r\none\r\ntwo\r\n\r\n"_qs},
   };
-  for (const auto& c : cases) EXPECT_EQ(toSrt(c.cues, c.bilingual, c.pinyin), c.srt) << c.name;
+  for (const auto &c : cases) EXPECT_EQ(toSrt(c.cues, c.bilingual, c.pinyin), c.srt) << c.name;
 }
 
 // A Vietnamese project with two cuts: the second cue loses the time of the first cut, one cue
@@ -73,7 +84,7 @@ Project vietnameseProject() {
   return project;
 }
 
-QString exportedSrt(const Project& project) {
+QString exportedSrt(const Project &project) {
   return toSrt(mapSegments(project.segments, project.cuts), project.style.bilingual);
 }
 
@@ -83,9 +94,7 @@ const QByteArray kGolden =
     "3\r\n00:00:04,500 --> 00:00:07,000\r\nchúng ta cùng học tiếng Việt.\r\nlet's learn Vietnamese.\r\n\r\n"
     "4\r\n01:02:05,042 --> 01:02:06,500\r\nTạm biệt!\r\n\r\n";
 
-TEST(ToSrt, VietnameseProjectWithCutsIsByteExact) {
-  EXPECT_EQ(exportedSrt(vietnameseProject()).toUtf8(), kGolden);
-}
+TEST(ToSrt, VietnameseProjectWithCutsIsByteExact) { EXPECT_EQ(exportedSrt(vietnameseProject()).toUtf8(), kGolden); }
 
 // The real ffmpeg tool reads the document as a subtitle input and finds every cue with its
 // times and text.
@@ -101,8 +110,7 @@ TEST(ToSrt, FfmpegReadsTheExport) {
   file.close();
 
   QProcess ffmpeg;
-  ffmpeg.start(u"ffmpeg"_qs, {u"-nostdin"_qs, u"-v"_qs, u"error"_qs, u"-i"_qs, input, u"-f"_qs,
-                              u"srt"_qs, u"-"_qs});
+  ffmpeg.start(u"ffmpeg"_qs, {u"-nostdin"_qs, u"-v"_qs, u"error"_qs, u"-i"_qs, input, u"-f"_qs, u"srt"_qs, u"-"_qs});
   ASSERT_TRUE(ffmpeg.waitForFinished(30000));
   ASSERT_EQ(ffmpeg.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();

@@ -1,9 +1,9 @@
 #include "speech/transcribe_job.h"
 
+#include "event_loop.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-
-#include "event_loop.h"
 
 namespace {
 

@@ -11,15 +11,11 @@ TEST(NormWord, LowerCasesAndKeepsOnlyLettersAndDigits) {
     QString in;
     QString out;
   } cases[] = {
-      {u"Chào,"_qs, u"chào"_qs},
-      {u"VIỆT"_qs, u"việt"_qs},
-      {u"(2024)"_qs, u"2024"_qs},
-      {u"...!"_qs, u""_qs},
-      {u"«Đà-Nẵng»"_qs, u"đànẵng"_qs},
-      {u"你好。"_qs, u"你好"_qs},
-      {u"𠀀!"_qs, u"𠀀"_qs},  // a letter outside the basic plane survives whole
+      {u"Chào,"_qs, u"chào"_qs},       {u"VIỆT"_qs, u"việt"_qs},   {u"(2024)"_qs, u"2024"_qs}, {u"...!"_qs, u""_qs},
+      {u"«Đà-Nẵng»"_qs, u"đànẵng"_qs}, {u"你好。"_qs, u"你好"_qs}, {u"𠀀!"_qs, u"𠀀"_qs},  // a letter outside the basic
+                                                                                           // plane survives whole
   };
-  for (const auto& c : cases) EXPECT_EQ(normWord(c.in), c.out) << c.in.toStdString();
+  for (const auto &c : cases) EXPECT_EQ(normWord(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(DisplayWords, SplitsAtAnyRunOfWhiteSpace) {
@@ -29,7 +25,7 @@ TEST(DisplayWords, SplitsAtAnyRunOfWhiteSpace) {
 }
 
 struct WordTimesCase {
-  const char* name;
+  const char *name;
   Segment cue;
   Segments words;
   QList<WordTime> expected;
@@ -54,10 +50,7 @@ TEST(CueWordTimes, AlignsAndSpreads) {
        cue(0, 1000, u"a b"_qs),
        {word(100, 200, u"a"_qs), word(900, 1300, u"b"_qs)},
        {{100, 200}, {200, 1000}}},
-      {"matched times are limited to the cue",
-       cue(100, 1000, u"a"_qs),
-       {word(0, 300, u"a"_qs)},
-       {{100, 1000}}},
+      {"matched times are limited to the cue", cue(100, 1000, u"a"_qs), {word(0, 300, u"a"_qs)}, {{100, 1000}}},
       {"recognised words missing from the text are skipped",
        cue(0, 1000, u"a c"_qs),
        {word(0, 200, u"a"_qs), word(200, 400, u"b"_qs), word(600, 800, u"c"_qs)},
@@ -67,7 +60,7 @@ TEST(CueWordTimes, AlignsAndSpreads) {
        {word(400, 600, u"a"_qs), word(400, 600, u"b"_qs)},
        {{400, 400}, {400, 400}, {400, 1000}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(cueWordTimes(c.cue, c.words), c.expected) << c.name;
+  for (const auto &c : cases) EXPECT_EQ(cueWordTimes(c.cue, c.words), c.expected) << c.name;
 }
 
 TEST(CueAt, FindsTheFirstCueHoldingTheTime) {
@@ -76,7 +69,7 @@ TEST(CueAt, FindsTheFirstCueHoldingTheTime) {
     qint64 time;
     int index;
   } cases[] = {{-1, -1}, {0, 0}, {999, 0}, {1000, 1}, {2500, -1}, {3999, 2}, {4000, -1}};
-  for (const auto& c : cases) EXPECT_EQ(cueAt(cues, c.time), c.index) << c.time;
+  for (const auto &c : cases) EXPECT_EQ(cueAt(cues, c.time), c.index) << c.time;
 }
 
 TEST(ActiveWordAt, EndIsExclusive) {

@@ -1,8 +1,8 @@
 #include "speech/wav_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <QtEndian>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,14 +25,12 @@ QByteArray chunk(const QByteArray &id, const QByteArray &data, uint32_t declared
 }
 
 QByteArray fmtChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  const QByteArray data = u16(tag) + u16(channels) + u32(rate) + u32(rate * channels * bits / 8) +
-                          u16(channels * bits / 8) + u16(bits);
+  const QByteArray data =
+      u16(tag) + u16(channels) + u32(rate) + u32(rate * channels * bits / 8) + u16(channels * bits / 8) + u16(bits);
   return chunk("fmt ", data, uint32_t(data.size()));
 }
 
-QByteArray riff(const QByteArray &chunks) {
-  return "RIFF" + u32(uint32_t(4 + chunks.size())) + "WAVE" + chunks;
-}
+QByteArray riff(const QByteArray &chunks) { return "RIFF" + u32(uint32_t(4 + chunks.size())) + "WAVE" + chunks; }
 
 QByteArray pcm(std::initializer_list<int16_t> samples) {
   QByteArray out;
@@ -81,8 +79,7 @@ TEST(ReadWav16kMono, ExactMessages) {
       {"float", riff(fmtChunk(3, 1, 16000, 32) + chunk("data", data, 4)),
        "Cần WAV PCM 16-bit mono 16 kHz (file: format=3, ch=1, 16000 Hz, 32-bit)"},
       {"data first", riff(chunk("data", data, 4) + fmtChunk(1, 1, 16000, 16)), "Thiếu chunk fmt"},
-      {"no data", riff(fmtChunk(1, 1, 16000, 16) + chunk("LIST", "ab", 2)),
-       "Không tìm thấy dữ liệu âm thanh"},
+      {"no data", riff(fmtChunk(1, 1, 16000, 16) + chunk("LIST", "ab", 2)), "Không tìm thấy dữ liệu âm thanh"},
       {"short fmt", riff(chunk("fmt ", QByteArray(8, 1), 8) + chunk("data", data, 4)), "Không phải file WAV"},
       {"huge skipped chunk",
        riff(fmtChunk(1, 1, 16000, 16) + chunk("JUNK", "ab", 0xFFFFFFF0u) + chunk("data", data, 4)),

@@ -12,7 +12,7 @@ QImage landscapePicture() {
   return picture;
 }
 
-QImage paintInPortraitBox(const QString& frame, FrameFill fill) {
+QImage paintInPortraitBox(const QString &frame, FrameFill fill) {
   QImage canvas(90, 160, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(Qt::transparent);
   QPainter painter(&canvas);

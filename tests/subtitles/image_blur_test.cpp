@@ -1,6 +1,7 @@
 #include "subtitles/image_blur.h"
 
 #include <QColor>
+
 #include <cmath>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "core/project.h"
 #include "subtitles/reframe.h"
+
+#include "core/project.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +14,29 @@ TEST(Reframe, RatiosOfTheFrameTable) {
 TEST(Reframe, ReframesOnlyWhenTheShapeDiffersByMoreThanOneHundredth) {
   struct Case {
     int width, height;
-    const char* frame;
+    const char *frame;
     bool reframes;
   };
   const Case cases[] = {
-      {1920, 1080, "16:9", false}, {1920, 1080, "9:16", true}, {853, 480, "16:9", false},
-      {853, 480, "1:1", true},     {1080, 1920, "9:16", false}, {1920, 0, "9:16", false},
-      {1920, 1080, "source", false},
+      {1920, 1080, "16:9", false}, {1920, 1080, "9:16", true}, {853, 480, "16:9", false},     {853, 480, "1:1", true},
+      {1080, 1920, "9:16", false}, {1920, 0, "9:16", false},   {1920, 1080, "source", false},
   };
-  for (const Case& c : cases)
+  for (const Case &c : cases)
     EXPECT_EQ(reframes(c.width, c.height, c.frame), c.reframes) << c.width << "x" << c.height << " " << c.frame;
 }
 
 TEST(Reframe, OutputSizeKeepsTheShorterSideAndIsEven) {
   struct Case {
     int width, height;
-    const char* frame;
+    const char *frame;
     QSize size;
   };
   const Case cases[] = {
-      {1920, 1080, "9:16", {1080, 1920}}, {1080, 1920, "16:9", {1920, 1080}},
-      {1280, 720, "4:5", {720, 900}},     {640, 360, "1:1", {360, 360}},
-      {640, 360, "4:5", {360, 450}},      {853, 480, "1:1", {480, 480}},
-      {1921, 1081, "source", {1921, 1081}}, {0, 720, "1:1", {0, 720}},
-      {853, 481, "16:9", {856, 482}},
+      {1920, 1080, "9:16", {1080, 1920}},   {1080, 1920, "16:9", {1920, 1080}}, {1280, 720, "4:5", {720, 900}},
+      {640, 360, "1:1", {360, 360}},        {640, 360, "4:5", {360, 450}},      {853, 480, "1:1", {480, 480}},
+      {1921, 1081, "source", {1921, 1081}}, {0, 720, "1:1", {0, 720}},          {853, 481, "16:9", {856, 482}},
   };
-  for (const Case& c : cases)
+  for (const Case &c : cases)
     EXPECT_EQ(frameSize(c.width, c.height, c.frame), c.size) << c.width << "x" << c.height << " " << c.frame;
 }
 

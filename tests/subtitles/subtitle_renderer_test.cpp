@@ -4,19 +4,20 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
+
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-SubtitleStyle preset(const QString& key) {
-  for (const StylePreset& p : kStylePresets)
+SubtitleStyle preset(const QString &key) {
+  for (const StylePreset &p : kStylePresets)
     if (p.key == key) return p.style;
   ADD_FAILURE() << "no preset " << key.toStdString();
   return kDefaultStyle;
 }
 
-QImage render(QSize size, const std::function<void(QPainter&, QSizeF)>& paint) {
+QImage render(QSize size, const std::function<void(QPainter &, QSizeF)> &paint) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
@@ -25,23 +26,22 @@ QImage render(QSize size, const std::function<void(QPainter&, QSizeF)>& paint) {
   return image;
 }
 
-QImage renderSubtitle(QSize size, const QString& text, const SubtitleStyle& style,
-                      const SubtitleExtras& extras = {}) {
-  return render(size, [&](QPainter& p, QSizeF s) { paintSubtitle(p, s, text, style, extras); });
+QImage renderSubtitle(QSize size, const QString &text, const SubtitleStyle &style, const SubtitleExtras &extras = {}) {
+  return render(size, [&](QPainter &p, QSizeF s) { paintSubtitle(p, s, text, style, extras); });
 }
 
 // Pixels exactly of an opaque colour (the inside of glyphs and boxes, not their soft edges).
-int countColor(const QImage& image, Argb color) {
+int countColor(const QImage &image, Argb color) {
   int count = 0;
   for (int y = 0; y < image.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) count += row[x] == color;
   }
   return count;
 }
 
 // Leftmost and rightmost columns holding an opaque pixel of `color`.
-std::pair<int, int> columnsOf(const QImage& image, Argb color) {
+std::pair<int, int> columnsOf(const QImage &image, Argb color) {
   int left = image.width(), right = -1;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
@@ -49,17 +49,17 @@ std::pair<int, int> columnsOf(const QImage& image, Argb color) {
   return {left, right};
 }
 
-int maxAlpha(const QImage& image) {
+int maxAlpha(const QImage &image) {
   int alpha = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
   return alpha;
 }
 
-bool isEmpty(const QImage& image) { return maxAlpha(image) == 0; }
+bool isEmpty(const QImage &image) { return maxAlpha(image) == 0; }
 
 // Equal up to the small differences of Qt's glyph cache between a first and a later drawing.
-bool nearlyEqual(const QImage& a, const QImage& b) {
+bool nearlyEqual(const QImage &a, const QImage &b) {
   if (a.size() != b.size()) return false;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
@@ -71,14 +71,14 @@ bool nearlyEqual(const QImage& a, const QImage& b) {
 }
 
 // The bottom edge of what is drawn in a column, with sub-pixel coverage of the last row.
-double bottomEdge(const QImage& image, int x, int fullAlpha) {
+double bottomEdge(const QImage &image, int x, int fullAlpha) {
   for (int y = image.height() - 1; y >= 0; --y)
     if (const int alpha = qAlpha(image.pixel(x, y)); alpha > 0) return y + double(alpha) / fullAlpha;
   return -1;
 }
 
 // Leftmost and rightmost drawn columns of one row.
-std::pair<int, int> rowExtent(const QImage& image, int y) {
+std::pair<int, int> rowExtent(const QImage &image, int y) {
   int left = -1, right = -1;
   for (int x = 0; x < image.width(); ++x)
     if (qAlpha(image.pixel(x, y)) > 128) {
@@ -102,15 +102,15 @@ TEST(SubtitleRenderer, BottomLineFollowsTheFrameShape) {
     double bottom;
   };
   const SubtitleStyle boxed = preset("boxed");
-  for (const Case& c : {Case{{960, 540}, 0.92}, Case{{540, 960}, 0.78}}) {
+  for (const Case &c : {Case{{960, 540}, 0.92}, Case{{540, 960}, 0.78}}) {
     const std::vector<SubtitleBlock> blocks = subtitleBlocks(c.size, "Xin chào các bạn", boxed);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_NEAR(blocks[0].rect.bottom(), c.bottom * c.size.height(), 1e-6);
     // The box reaches its padding (0.12 × the font size) below the bottom line.
     const QImage image = renderSubtitle(c.size, "Xin chào các bạn", boxed);
     const double padding = 0.12 * blocks[0].fontSize;
-    EXPECT_NEAR(bottomEdge(image, c.size.width() / 2, qAlpha(boxed.boxColor)),
-                c.bottom * c.size.height() + padding, 1.0);
+    EXPECT_NEAR(bottomEdge(image, c.size.width() / 2, qAlpha(boxed.boxColor)), c.bottom * c.size.height() + padding,
+                1.0);
   }
 }
 
@@ -164,11 +164,10 @@ TEST(SubtitleRenderer, KaraokeWordWinsOverKeywordAndNeedsKaraoke) {
 TEST(SubtitleRenderer, KeywordsMatchTheNormalisedWord) {
   const SubtitleStyle style = kDefaultStyle;
   struct Case {
-    const char* text;
+    const char *text;
     bool coloured;
   };
-  for (const Case& c : {Case{"Xin chào", true}, Case{"xin, bạn", true}, Case{"XIN", true},
-                        Case{"chào bạn", false}}) {
+  for (const Case &c : {Case{"Xin chào", true}, Case{"xin, bạn", true}, Case{"XIN", true}, Case{"chào bạn", false}}) {
     const QImage image = renderSubtitle({960, 540}, QString::fromUtf8(c.text), style, {.keywords = {"xin"}});
     EXPECT_EQ(countColor(image, style.keywordColor) > 0, c.coloured) << c.text;
   }
@@ -208,8 +207,8 @@ TEST(SubtitleRenderer, PerLineBoxesFollowEachLineWhileABlockBoxIsOne) {
 TEST(SubtitleRenderer, ProgressZeroHidesOnlyAnimatedCues) {
   const QSize size(480, 270);
   for (CueAnimation animation : {CueAnimation::fade, CueAnimation::pop, CueAnimation::slide})
-    EXPECT_TRUE(isEmpty(renderSubtitle(size, "Xin chào", kDefaultStyle.copyWith({.animation = animation}),
-                                       {.progress = 0})));
+    EXPECT_TRUE(
+        isEmpty(renderSubtitle(size, "Xin chào", kDefaultStyle.copyWith({.animation = animation}), {.progress = 0})));
   const QImage settled = renderSubtitle(size, "Xin chào", kDefaultStyle);
   EXPECT_FALSE(isEmpty(settled));
   EXPECT_TRUE(nearlyEqual(renderSubtitle(size, "Xin chào", kDefaultStyle, {.progress = 0}), settled));
@@ -253,8 +252,7 @@ TEST(SubtitleRenderer, ExtraLinesStackUnderTheCue) {
 
 TEST(SubtitleRenderer, ExtraLinesAreLimitedToTwoLinesAndKeepTheirCase) {
   const SubtitleStyle style = preset("outline");
-  const std::vector<SubtitleBlock> blocks =
-      subtitleBlocks({540, 960}, "xin", style, {.second = words(80)});
+  const std::vector<SubtitleBlock> blocks = subtitleBlocks({540, 960}, "xin", style, {.second = words(80)});
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[1].lines.size(), 2);
   EXPECT_TRUE(blocks[1].lines.last().endsWith(QStringLiteral("…")));
@@ -263,7 +261,7 @@ TEST(SubtitleRenderer, ExtraLinesAreLimitedToTwoLinesAndKeepTheirCase) {
 
 TEST(SubtitleRenderer, BarTrackAndFill) {
   SubtitleStyle style = kDefaultStyle.copyWith({.bar = BarPos::bottom, .barColor = 0xFFDDF59A});
-  const QImage image = render({1920, 1080}, [&](QPainter& p, QSizeF s) { paintBar(p, s, style, 0.5); });
+  const QImage image = render({1920, 1080}, [&](QPainter &p, QSizeF s) { paintBar(p, s, style, 0.5); });
   // 1080 × 0.012 = 12.96 pixels high, at the bottom.
   EXPECT_EQ(image.pixel(10, 1075), style.barColor);
   EXPECT_EQ(image.pixel(959, 1079), style.barColor);
@@ -275,13 +273,12 @@ TEST(SubtitleRenderer, BarTrackAndFill) {
   for (int y = 1060; y < 1080; ++y) covered += qAlpha(image.pixel(10, y));
   EXPECT_NEAR(covered / 255.0, 12.96, 0.05);
 
-  const QImage top = render({1920, 1080}, [&](QPainter& p, QSizeF s) {
-    paintBar(p, s, style.copyWith({.bar = BarPos::top}), 2.0);
-  });
+  const QImage top =
+      render({1920, 1080}, [&](QPainter &p, QSizeF s) { paintBar(p, s, style.copyWith({.bar = BarPos::top}), 2.0); });
   EXPECT_EQ(top.pixel(1919, 0), style.barColor);
   EXPECT_EQ(qAlpha(top.pixel(10, 14)), 0);
   // Thickness is held to 3 … 24 pixels.
-  const QImage tiny = render({100, 100}, [&](QPainter& p, QSizeF s) { paintBar(p, s, style, 1); });
+  const QImage tiny = render({100, 100}, [&](QPainter &p, QSizeF s) { paintBar(p, s, style, 1); });
   EXPECT_EQ(tiny.pixel(50, 97), style.barColor);
   EXPECT_EQ(qAlpha(tiny.pixel(50, 96)), 0);
 }
@@ -290,7 +287,7 @@ TEST(SubtitleRenderer, FrameDrawsBarHookAndCue) {
   SubtitleStyle style = preset("boxed").copyWith({.bar = BarPos::top});
   const Segments cues = {Segment{0, 1000, "Xin chào", {}, std::nullopt}};
   auto frame = [&](FrameState state, std::optional<QString> hook) {
-    return render({960, 540}, [&](QPainter& p, QSizeF s) { paintFrame(p, s, state, cues, style, hook, {}); });
+    return render({960, 540}, [&](QPainter &p, QSizeF s) { paintFrame(p, s, state, cues, style, hook, {}); });
   };
   const QImage bar = frame({-1, -1, 1, -1, 40}, std::nullopt);
   EXPECT_EQ(bar.pixel(100, 2), style.barColor);
@@ -311,12 +308,12 @@ TEST(SubtitleRenderer, FrameDrawsBarHookAndCue) {
 TEST(SubtitleRenderer, FrameShowsPinyinAndTranslationOnlyWhenTheStyleAsks) {
   const Segments cues = {Segment{0, 1000, QStringLiteral("你好"), {}, QStringLiteral("Hello")}};
   int asked = 0;
-  const PinyinOf pinyinOf = [&](const QString&) {
+  const PinyinOf pinyinOf = [&](const QString &) {
     ++asked;
     return QStringLiteral("nǐ hǎo");
   };
-  auto paint = [&](const SubtitleStyle& style) {
-    return render({540, 960}, [&](QPainter& p, QSizeF s) {
+  auto paint = [&](const SubtitleStyle &style) {
+    return render({540, 960}, [&](QPainter &p, QSizeF s) {
       paintFrame(p, s, {0, -1, 1, -1, -2}, cues, style, std::nullopt, pinyinOf);
     });
   };
@@ -325,7 +322,7 @@ TEST(SubtitleRenderer, FrameShowsPinyinAndTranslationOnlyWhenTheStyleAsks) {
   const QImage both = paint(kDefaultStyle.copyWith({.bilingual = true, .pinyin = true}));
   EXPECT_EQ(asked, 1);
   // The extra lines push the cue up.
-  auto topRow = [](const QImage& image) {
+  auto topRow = [](const QImage &image) {
     for (int y = 0; y < image.height(); ++y)
       if (rowExtent(image, y).first >= 0) return y;
     return -1;
@@ -338,7 +335,7 @@ TEST(SubtitleRenderer, CuePngsAreWrittenInOrderAtTheExactSize) {
   const QString dir = tmp.filePath("nested/cues");
   std::vector<CueFrame> frames;
   for (int i = 0; i < 3; ++i)
-    frames.push_back({i * 1000, i * 1000 + 500, [i](QPainter& p, QSizeF) { p.fillRect(10 * i, 0, 10, 10, Qt::red); }});
+    frames.push_back({i * 1000, i * 1000 + 500, [i](QPainter &p, QSizeF) { p.fillRect(10 * i, 0, 10, 10, Qt::red); }});
   const std::vector<CueImage> images = renderCuePngs(dir, frames, 64, 36);
   ASSERT_EQ(images.size(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -353,7 +350,8 @@ TEST(SubtitleRenderer, CuePngsAreWrittenInOrderAtTheExactSize) {
     EXPECT_EQ(qAlpha(image.pixel(63, 35)), 0);
     EXPECT_EQ(image.pixel(10 * i + 5, 5), qRgb(255, 0, 0));
   }
-  EXPECT_EQ(images[0].toJson().dump(), "{\"path\":\"" + images[0].path.toStdString() + "\",\"startMs\":0,\"endMs\":500}");
+  EXPECT_EQ(images[0].toJson().dump(),
+            "{\"path\":\"" + images[0].path.toStdString() + "\",\"startMs\":0,\"endMs\":500}");
 }
 
 TEST(SubtitleRenderer, CuePngsFailOnABadSizeBeforeWritingAnything) {
@@ -377,18 +375,16 @@ TEST(SubtitleRenderer, CuePngsReportAWriteFailure) {
 TEST(SubtitleRenderer, CuePngsStopWhenCancelled) {
   QTemporaryDir tmp;
   int painted = 0;
-  std::vector<CueFrame> frames(5, CueFrame{0, 100, [&](QPainter&, QSizeF) { ++painted; }});
-  const std::vector<CueImage> images =
-      renderCuePngs(tmp.path(), frames, 8, 8, [&] { return painted >= 2; });
+  std::vector<CueFrame> frames(5, CueFrame{0, 100, [&](QPainter &, QSizeF) { ++painted; }});
+  const std::vector<CueImage> images = renderCuePngs(tmp.path(), frames, 8, 8, [&] { return painted >= 2; });
   EXPECT_EQ(images.size(), 2u);
   EXPECT_FALSE(QFileInfo::exists(tmp.filePath("cue_0002.png")));
 }
 
 TEST(SubtitleRenderer, CuePngsRunOnAWorker) {
   QTemporaryDir tmp;
-  std::vector<CueFrame> frames = {{0, 100, [](QPainter& p, QSizeF s) {
-                                     paintSubtitle(p, s, QStringLiteral("Xin chào"), kDefaultStyle);
-                                   }}};
+  std::vector<CueFrame> frames = {
+      {0, 100, [](QPainter &p, QSizeF s) { paintSubtitle(p, s, QStringLiteral("Xin chào"), kDefaultStyle); }}};
   QFuture<std::vector<CueImage>> future = renderCuePngsAsync(tmp.path(), frames, 320, 180);
   future.waitForFinished();
   ASSERT_EQ(future.result().size(), 1u);

@@ -16,9 +16,15 @@ Json olderStyleJson() {
 }  // namespace
 
 TEST(SubtitleStyle, JsonRoundTripKeepsTheStyleWithAndWithoutPosition) {
-  const SubtitleStyle positioned = kDefaultStyle.copyWith(
-      {.animation = CueAnimation::slide, .bar = BarPos::top, .barColor = 0x80112233, .bilingual = true,
-       .color = 0xFF00FF00, .font = "Lexend", .karaoke = true, .pinyin = true, .position = 0.31});
+  const SubtitleStyle positioned = kDefaultStyle.copyWith({.animation = CueAnimation::slide,
+                                                           .bar = BarPos::top,
+                                                           .barColor = 0x80112233,
+                                                           .bilingual = true,
+                                                           .color = 0xFF00FF00,
+                                                           .font = "Lexend",
+                                                           .karaoke = true,
+                                                           .pinyin = true,
+                                                           .position = 0.31});
   for (const SubtitleStyle &style : {kDefaultStyle, positioned}) {
     const SubtitleStyle read = SubtitleStyle::fromJson(Json::parse(style.toJson().dump()));
     EXPECT_TRUE(sameStyle(read, style)) << style.toJson().dump();
@@ -30,10 +36,11 @@ TEST(SubtitleStyle, WritesTheKeysInOrderWithTheirJsonTypes) {
   const Json json = kStylePresets[4].style.copyWith({.position = 0.2}).toJson();
   std::vector<std::string> keys;
   for (const auto &item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"preset", "fontSizeRatio", "position", "maxWidthRatio", "weight", "color",
-                                            "outline", "outlineRatio", "shadow", "box", "boxColor", "uppercase",
-                                            "karaoke", "karaokeColor", "keywordColor", "animation", "bilingual",
-                                            "font", "pinyin", "bar", "barColor"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{
+                "preset",       "fontSizeRatio", "position",  "maxWidthRatio", "weight",    "color",   "outline",
+                "outlineRatio", "shadow",        "box",       "boxColor",      "uppercase", "karaoke", "karaokeColor",
+                "keywordColor", "animation",     "bilingual", "font",          "pinyin",    "bar",     "barColor"}));
   EXPECT_EQ(json["box"], "perLine");
   EXPECT_EQ(json["boxColor"].get<std::uint64_t>(), 0xFFDDF59Au);
   EXPECT_TRUE(json["outlineRatio"].is_number_float());
@@ -64,10 +71,9 @@ TEST(SubtitleStyle, ReadsLenientlyWhereAllowedAndFailsOnBrokenRequiredKeys) {
     bool fails;
   };
   const std::vector<Case> cases{
-      {"animation", "wobble", false}, {"animation", 3, false},  {"bar", "middle", false},
-      {"fontSizeRatio", 1, false},    {"font", "Comic", false}, {"box", "circle", true},
-      {"box", nullptr, true},         {"weight", 700.0, true},  {"color", "white", true},
-      {"shadow", 1, true},            {"preset", nullptr, true}, {"karaoke", "yes", true},
+      {"animation", "wobble", false}, {"animation", 3, false}, {"bar", "middle", false},  {"fontSizeRatio", 1, false},
+      {"font", "Comic", false},       {"box", "circle", true}, {"box", nullptr, true},    {"weight", 700.0, true},
+      {"color", "white", true},       {"shadow", 1, true},     {"preset", nullptr, true}, {"karaoke", "yes", true},
   };
   for (const Case &c : cases) {
     Json json = olderStyleJson();

@@ -4,7 +4,7 @@
 
 namespace {
 
-Segment cue(qint64 start, qint64 end, const QString& text) {
+Segment cue(qint64 start, qint64 end, const QString &text) {
   Segment s;
   s.startMs = start;
   s.endMs = end;
@@ -41,9 +41,9 @@ TEST(Timeline, AnimationMovesInFortyMillisecondSteps) {
     qint64 ms;
     double progress;
   };
-  const Case cases[] = {{1000, 0}, {1039, 0}, {1040, 1.0 / 6}, {1079, 1.0 / 6}, {1080, 2.0 / 6}, {1120, 3.0 / 6},
-                        {1239, 5.0 / 6}, {1240, 1}, {2500, 1}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(timeline.stateAt(c.ms).progress, c.progress) << c.ms;
+  const Case cases[] = {{1000, 0},       {1039, 0},       {1040, 1.0 / 6}, {1079, 1.0 / 6}, {1080, 2.0 / 6},
+                        {1120, 3.0 / 6}, {1239, 5.0 / 6}, {1240, 1},       {2500, 1}};
+  for (const Case &c : cases) EXPECT_DOUBLE_EQ(timeline.stateAt(c.ms).progress, c.progress) << c.ms;
   EXPECT_EQ(timeline.stateAt(1000, true).progress, 1);
 }
 

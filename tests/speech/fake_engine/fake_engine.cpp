@@ -43,10 +43,9 @@ bool waitForCancel(int32_t *cancel) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) const char *mv_transcribe(const char *model, const float *samples,
-                                                                 int32_t count, const char *language,
-                                                                 int32_t threads, int32_t maxChars,
-                                                                 const char *vad, int32_t *progress,
+__attribute__((visibility("default"))) const char *mv_transcribe(const char *model, const float *samples, int32_t count,
+                                                                 const char *language, int32_t threads,
+                                                                 int32_t maxChars, const char *vad, int32_t *progress,
                                                                  int32_t *cancel, int32_t translate) {
   const std::string spec(model);
   const std::string mode = spec.substr(0, spec.find(':'));
