@@ -193,8 +193,9 @@ void writeRandomModel(const std::string &path, const ModelDims &dims, WeightType
 
 std::string cachedRandomModel(const std::string &cacheDir, const ModelDims &dims, WeightType type,
                               const std::string &templateModel) {
-  const std::filesystem::path path = std::filesystem::path(cacheDir) / (std::string(dims.name) + "-random-q5_" +
-                                                                        (type == WeightType::Q5_0 ? "0" : "1") + ".bin");
+  const std::filesystem::path path =
+      std::filesystem::path(cacheDir) /
+      (std::string(dims.name) + "-random-q5_" + (type == WeightType::Q5_0 ? "0" : "1") + ".bin");
   if (!std::filesystem::exists(path)) {
     std::filesystem::create_directories(path.parent_path());
     std::printf("writing %s ...\n", path.c_str());

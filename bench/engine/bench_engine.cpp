@@ -4,21 +4,6 @@
 // usage: bench_engine [--threads N] [--large]
 // Uses random models of base dimensions (q5_1) and of large-v3 dimensions
 // (q5_0) that it writes once into the build folder.
-#include <cblas.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "bench_timing.h"
 #include "decoder.h"
 #include "decoding.h"
@@ -137,19 +122,21 @@ void hold_worst_case(const std::string &path, int threads) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    int threads = 2;
-    bool large = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) threads = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--large")) large = true;
-    }
-    const fs::path fixtures = VEXILA_FIXTURES_DIR;
-    const std::string cache = (fs::path(VEXILA_BENCH_BINARY_DIR) / "bench-data").string();
-    const std::string base = bench::cachedRandomModel(cache, bench::kBaseDims, bench::WeightType::Q5_1,
-                                                      (fixtures / "models/tiny-random-q5_1.bin").string());
-    std::printf("threads: %d, SIMD kernels: %s, load average at start: %s\n", threads,
-                mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar", loadAverage().c_str());
+int main(int argc, char **argv) {
+  int threads = 2;
+  bool large = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--threads") && i + 1 < argc)
+      threads = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--large"))
+      large = true;
+  }
+  const fs::path fixtures = VEXILA_FIXTURES_DIR;
+  const std::string cache = (fs::path(VEXILA_BENCH_BINARY_DIR) / "bench-data").string();
+  const std::string base = bench::cachedRandomModel(cache, bench::kBaseDims, bench::WeightType::Q5_1,
+                                                    (fixtures / "models/tiny-random-q5_1.bin").string());
+  std::printf("threads: %d, SIMD kernels: %s, load average at start: %s\n", threads,
+              mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar", loadAverage().c_str());
 
   const double peak = gemm_peak_gflops(threads);
   const double bw = read_bandwidth_gbs(threads);
@@ -194,17 +181,17 @@ int main(int argc, char** argv) {
       "ratio %.2f\n",
       cross_bytes / 1e6, (decoder_step_bytes(*model) + cross_bytes) / 1e6, all_ms, step_ms / all_ms);
 
-    if (large) {
-        const fs::path large_path = bench::cachedRandomModel(cache, bench::kLargeV3Dims, bench::WeightType::Q5_0,
-                                                             (fixtures / "models/tiny-random-v3-q5_0.bin").string());
-        const double large_mb = child_peak_mb([&] { hold_worst_case(large_path.string(), threads); });
-        std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
-                    fs::file_size(large_path) / 1e6, large_mb);
-    }
+  if (large) {
+    const fs::path large_path = bench::cachedRandomModel(cache, bench::kLargeV3Dims, bench::WeightType::Q5_0,
+                                                         (fixtures / "models/tiny-random-v3-q5_0.bin").string());
     const double large_mb = child_peak_mb([&] { hold_worst_case(large_path.string(), threads); });
     std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
                 fs::file_size(large_path) / 1e6, large_mb);
   }
-  std::printf("load average at the end: %s\n", loadAverage().c_str());
-  return 0;
+  const double large_mb = child_peak_mb([&] { hold_worst_case(large_path.string(), threads); });
+  std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
+              fs::file_size(large_path) / 1e6, large_mb);
+}
+std::printf("load average at the end: %s\n", loadAverage().c_str());
+return 0;
 }

@@ -92,9 +92,8 @@ double timeTranscription(const fs::path &model, const std::vector<float> &clip, 
 
 void realTimeFactors() {
   const std::vector<float> clip = makeClip(300, 36, 0);
-  std::printf(
-      "real-time factor, 5-minute clip, %d threads, fallback off (seconds of work per second of audio)\n",
-      kThreads);
+  std::printf("real-time factor, 5-minute clip, %d threads, fallback off (seconds of work per second of audio)\n",
+              kThreads);
   const fs::path models[] = {randomModel(bench::kBaseDims), randomModel(bench::kSmallDims)};
   for (const fs::path &model : models) {
     const double seconds = timeTranscription(model, clip, "");
