@@ -181,6 +181,16 @@ int main(int argc, char **argv) {
       "ratio %.2f\n",
       cross_bytes / 1e6, (decoder_step_bytes(*model) + cross_bytes) / 1e6, all_ms, step_ms / all_ms);
 
+  const double base_mb = child_peak_mb([&] {
+    const auto m = mvw::load_model(base);
+    mvw::ThreadPool p(threads);
+    mvw::Transcriber tr(*m, p);
+    const std::vector<float> x = noise(30.0);
+    mvw::TranscribeOptions o;
+    tr.run(x.data(), static_cast<int64_t>(x.size()), o);
+  });
+  std::printf("peak memory, base q5_1 transcribing 30 s: %.0f MB (target < 300 MB)\n", base_mb);
+
   if (large) {
     const fs::path large_path = bench::cachedRandomModel(cache, bench::kLargeV3Dims, bench::WeightType::Q5_0,
                                                          (fixtures / "models/tiny-random-v3-q5_0.bin").string());
@@ -188,10 +198,6 @@ int main(int argc, char **argv) {
     std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
                 fs::file_size(large_path) / 1e6, large_mb);
   }
-  const double large_mb = child_peak_mb([&] { hold_worst_case(large_path.string(), threads); });
-  std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
-              fs::file_size(large_path) / 1e6, large_mb);
-}
-std::printf("load average at the end: %s\n", loadAverage().c_str());
-return 0;
+  std::printf("load average at the end: %s\n", loadAverage().c_str());
+  return 0;
 }
