@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -187,6 +189,21 @@ void writeRandomModel(const std::string &path, const ModelDims &dims, WeightType
     file.mlp(block, s);
   }
   file.norm("decoder.ln", s);
+}
+
+std::string cachedRandomModel(const std::string &cacheDir, const ModelDims &dims, WeightType type,
+                              const std::string &templateModel) {
+  const std::filesystem::path path =
+      std::filesystem::path(cacheDir) /
+      (std::string(dims.name) + "-random-q5_" + (type == WeightType::Q5_0 ? "0" : "1") + ".bin");
+  if (!std::filesystem::exists(path)) {
+    std::filesystem::create_directories(path.parent_path());
+    std::printf("writing %s ...\n", path.c_str());
+    const std::string temporary = path.string() + ".tmp";
+    writeRandomModel(temporary, dims, type, templateModel);
+    std::filesystem::rename(temporary, path);
+  }
+  return path.string();
 }
 
 }  // namespace bench

@@ -26,4 +26,10 @@ enum class WeightType { Q5_0 = 6, Q5_1 = 7 };
 void writeRandomModel(const std::string &path, const ModelDims &dims, WeightType type,
                       const std::string &templateModel);
 
+// The path of "<dims.name>-random-q5_<0|1>.bin" in `cacheDir`, written there first (through a
+// temporary file) when it is missing. The models are large and a script makes them again,
+// so they live in the build folder, not in the repository.
+std::string cachedRandomModel(const std::string &cacheDir, const ModelDims &dims, WeightType type,
+                              const std::string &templateModel);
+
 }  // namespace bench

@@ -2,9 +2,8 @@
 // peak and memory bandwidth measured in the same run.
 //
 // usage: bench_engine [--threads N] [--large]
-// Uses shared/fixtures/whisper/bench/base-random-q5_1.bin (real base
-// dimensions) and a random model of large-v3 dimensions (q5_0) that it writes
-// once into the build folder.
+// Uses random models of base dimensions (q5_1) and of large-v3 dimensions
+// (q5_0) that it writes once into the build folder.
 #include "bench_timing.h"
 #include "decoder.h"
 #include "decoding.h"
@@ -132,8 +131,10 @@ int main(int argc, char **argv) {
     else if (!std::strcmp(argv[i], "--large"))
       large = true;
   }
-  const fs::path fixtures = fs::path(VEXILA_BENCH_SHARED_DIR) / "fixtures/whisper";
-  const std::string base = (fixtures / "bench/base-random-q5_1.bin").string();
+  const fs::path fixtures = VEXILA_FIXTURES_DIR;
+  const std::string cache = (fs::path(VEXILA_BENCH_BINARY_DIR) / "bench-data").string();
+  const std::string base = bench::cachedRandomModel(cache, bench::kBaseDims, bench::WeightType::Q5_1,
+                                                    (fixtures / "models/tiny-random-q5_1.bin").string());
   std::printf("threads: %d, SIMD kernels: %s, load average at start: %s\n", threads,
               mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar", loadAverage().c_str());
 
@@ -191,14 +192,8 @@ int main(int argc, char **argv) {
   std::printf("peak memory, base q5_1 transcribing 30 s: %.0f MB (target < 300 MB)\n", base_mb);
 
   if (large) {
-    const fs::path large_path = fs::path(VEXILA_BENCH_BINARY_DIR) / "bench-data/large-v3-random-q5_0.bin";
-    if (!fs::exists(large_path)) {
-      fs::create_directories(large_path.parent_path());
-      std::printf("writing %s ...\n", large_path.c_str());
-      bench::writeRandomModel(large_path.string() + ".tmp", bench::kLargeV3Dims, bench::WeightType::Q5_0,
-                              (fixtures / "models/tiny-random-v3-q5_0.bin").string());
-      fs::rename(large_path.string() + ".tmp", large_path);
-    }
+    const fs::path large_path = bench::cachedRandomModel(cache, bench::kLargeV3Dims, bench::WeightType::Q5_0,
+                                                         (fixtures / "models/tiny-random-v3-q5_0.bin").string());
     const double large_mb = child_peak_mb([&] { hold_worst_case(large_path.string(), threads); });
     std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
                 fs::file_size(large_path) / 1e6, large_mb);

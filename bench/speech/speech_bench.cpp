@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixtures = fs::path(VEXILA_SHARED_DIR) / "fixtures/whisper";
+const fs::path kFixtures = VEXILA_FIXTURES_DIR;
 const fs::path kCache = fs::path(VEXILA_BINARY_DIR) / "bench-cache";
 constexpr int kRate = 16000;
 constexpr int kThreads = 2;
@@ -59,16 +59,9 @@ std::vector<float> makeClip(double seconds, double speechSeconds, double silence
   return clip;
 }
 
-fs::path smallModel() {
-  const fs::path path = kCache / "small-random-q5_1.bin";
-  if (!fs::exists(path)) {
-    fs::create_directories(kCache);
-    std::printf("generating %s ...\n", path.c_str());
-    bench::writeRandomModel(path.string() + ".tmp", bench::kSmallDims, bench::WeightType::Q5_1,
-                            (kFixtures / "bench/base-random-q5_1.bin").string());
-    fs::rename(path.string() + ".tmp", path);
-  }
-  return path;
+fs::path randomModel(const bench::ModelDims &dims) {
+  return bench::cachedRandomModel(kCache.string(), dims, bench::WeightType::Q5_1,
+                                  (kFixtures / "models/tiny-random-q5_1.bin").string());
 }
 
 long residentKb() {
@@ -101,7 +94,7 @@ void realTimeFactors() {
   const std::vector<float> clip = makeClip(300, 36, 0);
   std::printf("real-time factor, 5-minute clip, %d threads, fallback off (seconds of work per second of audio)\n",
               kThreads);
-  const fs::path models[] = {kFixtures / "bench/base-random-q5_1.bin", smallModel()};
+  const fs::path models[] = {randomModel(bench::kBaseDims), randomModel(bench::kSmallDims)};
   for (const fs::path &model : models) {
     const double seconds = timeTranscription(model, clip, "");
     std::printf("  %-26s %7.1f s  RTF %.3f  (%.1fx faster than real time)\n", model.filename().c_str(), seconds,
@@ -111,7 +104,7 @@ void realTimeFactors() {
 
 void vadSavings() {
   const std::vector<float> clip = makeClip(300, 15, 15);
-  const fs::path model = kFixtures / "bench/base-random-q5_1.bin";
+  const fs::path model = randomModel(bench::kBaseDims);
   const std::string vad = (kFixtures / "models/ggml-silero-v6.2.0.bin").string();
   std::printf("voice activity detection on a 5-minute clip that is half silence (base-random-q5_1)\n");
   const double without = timeTranscription(model, clip, "");
@@ -126,7 +119,7 @@ void vadSavings() {
 void cancelLatency() {
   const std::vector<float> clip = makeClip(300, 36, 0);
   std::printf("cancel latency during the encoder, 5-minute clip, %d threads\n", kThreads);
-  const fs::path models[] = {kFixtures / "bench/base-random-q5_1.bin", smallModel()};
+  const fs::path models[] = {randomModel(bench::kBaseDims), randomModel(bench::kSmallDims)};
   for (const fs::path &model : models) {
     std::vector<double> latencies;
     for (int delayMs : {0, 70, 140, 210, 280}) {

@@ -16,9 +16,7 @@ QString cacheDir() {
   return dir;
 }
 
-QString whisperFixture(const QString &relative) {
-  return QStringLiteral(VEXILA_SHARED_DIR "/fixtures/whisper/") + relative;
-}
+QString whisperFixture(const QString &relative) { return QStringLiteral(VEXILA_FIXTURES_DIR "/") + relative; }
 
 }  // namespace
 

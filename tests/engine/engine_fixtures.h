@@ -12,7 +12,7 @@
 
 namespace engine_test {
 
-inline const std::filesystem::path kWhisperFixtures = std::filesystem::path(VEXILA_SHARED_DIR) / "fixtures/whisper";
+inline const std::filesystem::path kWhisperFixtures = std::filesystem::path(VEXILA_FIXTURES_DIR);
 
 inline std::vector<uint8_t> read_bytes(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);

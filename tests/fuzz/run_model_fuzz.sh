@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${1:-600}"
 out="$here/build/fuzz"
-fixtures="$here/../shared/fixtures/whisper/models"
+fixtures="$here/tests/fixtures/whisper/models"
 mkdir -p "$out/corpus"
 
 clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixtures = fs::path(VEXILA_SHARED_DIR) / "fixtures/whisper";
+const fs::path kFixtures = fs::path(VEXILA_FIXTURES_DIR);
 const std::string kModel = (kFixtures / "models/tiny-random-q5_1.bin").string();
 const std::string kVad = (kFixtures / "models/ggml-silero-v6.2.0.bin").string();
 
