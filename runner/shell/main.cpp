@@ -8,10 +8,10 @@
 int main(int argc, char **argv) {
   QApplication::setApplicationName("Vexila");
   QApplication app(argc, argv);
-  media::registerMorvelinNativePlugin();
-  media::registerImporter();
-  startUp();
-  MainWindow window;
+  vexila::media::registerMorvelinNativePlugin();
+  vexila::media::registerImporter();
+  vexila::startUp();
+  vexila::MainWindow window;
   window.show();
   return app.exec();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 const char *const importChannel = "morvelin/import";

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 // One filter holding the file patterns of every video type the system knows.
@@ -85,4 +85,4 @@ void registerImporter() {
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [importer] { delete importer; });
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-namespace media {
+namespace vexila::media {
 
 // Answers the import channel "morvelin/import" for as long as it lives: `pickFile` lets the
 // user choose one video file in a file dialog; `takeShared` and `takeSharedText` answer null,
@@ -34,4 +34,4 @@ class Importer : public QObject {
 // Creates the importer for the life of the application; call once, after the QApplication exists.
 void registerImporter();
 
-}  // namespace media
+}  // namespace vexila::media
