@@ -129,9 +129,9 @@ void softmax_rows(float* x, int64_t rows, int64_t n, float scale) {
         exp_poly_shifted(xr, mx, xr, blocked);
         for (int64_t i = blocked; i < n; ++i) xr[i] = xr[i] == -INFINITY ? 0.0f : std::exp(xr[i] - mx);
         double sum = 0.0;
-        int64_t i = 0;
-        for (; i < blocked; i += 16) sum += tree_sum16(xr + i);
-        for (; i < n; ++i) sum += xr[i];
+        int64_t k = 0;
+        for (; k < blocked; k += 16) sum += tree_sum16(xr + k);
+        for (; k < n; ++k) sum += xr[k];
         const float inv = static_cast<float>(1.0 / sum);
         for (int64_t i = 0; i < n; ++i) xr[i] *= inv;
     }

@@ -11,8 +11,8 @@
 
 namespace vexila {
 
-Project::Project(QString id, QString dir, Timestamp createdAt, QString language)
-    : id(std::move(id)), dir(std::move(dir)), createdAt(createdAt), language(std::move(language)) {}
+Project::Project(QString folderName, QString folder, Timestamp created, QString recognitionLanguage)
+    : id(std::move(folderName)), dir(std::move(folder)), createdAt(created), language(std::move(recognitionLanguage)) {}
 
 QString Project::title() const {
   const QString trimmed = name.value_or(QString()).trimmed();

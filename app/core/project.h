@@ -29,7 +29,7 @@ struct Cut {
 // work on the project: they change its fields in place and then call `save`.
 class Project {
  public:
-  Project(QString id, QString dir, Timestamp createdAt, QString language);
+  Project(QString folderName, QString folder, Timestamp created, QString recognitionLanguage);
 
   QString id;   // the name of the project's folder
   QString dir;  // the project's folder (not stored in the file)
