@@ -176,8 +176,8 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
 
   std::optional<QString> error;
   try {
-    const AsyncTask steps = work();
-    co_await steps;
+    const AsyncTask running = work();
+    co_await running;
   } catch (const ChannelError &e) {
     error = *_cancelled ? kCancelledText : friendly(e);
   } catch (const UserError &e) {

@@ -124,8 +124,8 @@ TEST_P(HostileModel, IsRejectedWithAReason) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileModel, ::testing::ValuesIn(kCases), [](const auto &info) {
-  std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Table, HostileModel, ::testing::ValuesIn(kCases), [](const auto &test) {
+  std::string n = test.param.name;
   for (char &c : n)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return n;

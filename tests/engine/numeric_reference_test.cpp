@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, MelReference,
                          ::testing::Values(MelCase{80, "vi_5s"}, MelCase{80, "en_5s"}, MelCase{80, "vi_36s"},
                                            MelCase{80, "silence_3s"}, MelCase{80, "noise_3s"}, MelCase{128, "vi_5s"},
                                            MelCase{128, "vi_36s"}),
-                         [](const auto &info) {
-                           return "mel" + std::to_string(info.param.n_mels) + "_" + info.param.clip;
+                         [](const auto &test) {
+                           return "mel" + std::to_string(test.param.n_mels) + "_" + test.param.clip;
                          });
 
 struct ModelCase {
@@ -200,6 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Models, NumericReference,
                                            ModelCase{"f16", "tiny-random-f16.bin", 80},
                                            ModelCase{"q5_1", "tiny-random-q5_1.bin", 80},
                                            ModelCase{"v3", "tiny-random-v3-q5_0.bin", 128}),
-                         [](const auto &info) { return std::string(info.param.tag); });
+                         [](const auto &test) { return std::string(test.param.tag); });
 
 }  // namespace

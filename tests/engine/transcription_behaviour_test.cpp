@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Transcripts, WordsOfTheResult,
                          ::testing::Values(WordsCase{"Plain", "vi_36s", 0, false},
                                            WordsCase{"Split42", "vi_36s", 42, false},
                                            WordsCase{"VadSplit42", "vi_36s", 42, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------- progress and cancel
 
@@ -208,7 +208,7 @@ TEST_P(CancelWhileRunning, ReturnsWithCancelledAndNoResult) {
 INSTANTIATE_TEST_SUITE_P(Stages, CancelWhileRunning,
                          ::testing::Values(CancelCase{"AtTheStart", false, 0}, CancelCase{"InVoiceDetection", true, 1},
                                            CancelCase{"InTheFirstWindow", false, 6}, CancelCase{"Later", true, 10}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST(Cancel, SetBeforeTheCallStopsItBeforeLoadingTheModel) {
   const std::vector<float> clip = read_clip("vi_5s");

@@ -250,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                                Json{{"width", 200}, {"height", "120"}, {"fill", "black"}},
                                320,
                                240}),
-    [](const auto &info) {
-      std::string name = info.param.name;
+    [](const auto &test) {
+      std::string name = test.param.name;
       std::replace(name.begin(), name.end(), '-', '_');
       return name;
     });
