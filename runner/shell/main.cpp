@@ -1,6 +1,7 @@
 #include "core/startup.h"
 #include "main_window.h"
 #include "media/morvelin_native_plugin.h"
+#include "media/ui/importer.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName("Vexila");
   QApplication app(argc, argv);
   vexila::media::registerMorvelinNativePlugin();
+  vexila::media::registerImporter();
   vexila::startUp();
   vexila::MainWindow window;
   window.show();
