@@ -14,6 +14,11 @@ namespace {
 // Cues longer than this many lines at the video's own size are worth splitting.
 constexpr int kLongLines = 2;
 
+// The hook title when it has a row: only a title with text has.
+std::optional<QString> hookRowTitle(const Project &project) {
+  return project.hook && !project.hook->isEmpty() ? project.hook : std::nullopt;
+}
+
 }  // namespace
 
 QString cueCountLabel(qsizetype count) { return QString::number(count) + QStringLiteral(u" câu"); }
@@ -34,9 +39,9 @@ CueListModel::CueListModel(const EditorSession *session, QObject *parent)
     : QAbstractListModel(parent),
       _session(session),
       _cues(session->cues()),
-      _hook(session->project().hook),
+      _hook(hookRowTitle(session->project())),
       _long(size_t(_cues.size()), -1) {
-  connect(session, &EditorSession::changed, this, &CueListModel::_follow);
+  connect(session, &EditorSession::changed, this, &CueListModel::_onSessionChanged);
 }
 
 int CueListModel::rowCount(const QModelIndex &parent) const {
@@ -141,12 +146,12 @@ bool CueListModel::_isLong(int cue) const {
   return known > 0;
 }
 
-void CueListModel::_follow(EditorSession::Changes what) {
+void CueListModel::_onSessionChanged(EditorSession::Changes what) {
   using Change = EditorSession::Change;
   if (what & Change::Reload) {
     beginResetModel();
     _cues = _session->cues();
-    _hook = _session->project().hook;
+    _hook = hookRowTitle(_session->project());
     _long.assign(size_t(_cues.size()), -1);
     endResetModel();
     return;
@@ -162,7 +167,7 @@ void CueListModel::_follow(EditorSession::Changes what) {
 }
 
 void CueListModel::_followHook() {
-  const std::optional<QString> hook = _session->project().hook;
+  const std::optional<QString> hook = hookRowTitle(_session->project());
   if (hook.has_value() == _hook.has_value()) {
     _hook = hook;
     if (_hook) emit dataChanged(index(0), index(0));

@@ -57,7 +57,7 @@ class CueListModel : public QAbstractListModel {
   int currentCue() const { return _current; }
 
  private:
-  void _follow(EditorSession::Changes what);
+  void _onSessionChanged(EditorSession::Changes what);
   void _followCues();
   void _followHook();
   void _allRowsChanged(const QList<int> &roles);

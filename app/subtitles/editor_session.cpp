@@ -127,6 +127,21 @@ std::optional<qint64> EditorSession::stepTarget(int shownCue, qint64 positionMs,
   return list[std::clamp<qsizetype>(from + step, 0, list.size() - 1)].startMs;
 }
 
+QString EditorSession::spokenLanguage() const {
+  const Project &p = *_project;
+  return p.language != QLatin1String("auto") ? p.language : p.detectedLanguage.value_or(QStringLiteral("auto"));
+}
+
+bool EditorSession::hasTranslation() const {
+  return std::any_of(cues().cbegin(), cues().cend(),
+                     [](const Segment &cue) { return cue.translation && !cue.translation->isEmpty(); });
+}
+
+bool EditorSession::isChinese() const {
+  return isChineseCode(spokenLanguage()) ||
+         std::any_of(cues().cbegin(), cues().cend(), [](const Segment &cue) { return hasHan(cue.text); });
+}
+
 void EditorSession::_changed(Changes what) {
   _project->exportPath.reset();
   if (what & (Change::Cues | Change::CutList | Change::Style | Change::Hook))

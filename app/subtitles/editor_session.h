@@ -108,6 +108,14 @@ class EditorSession : public QObject {
   // None without cues.
   std::optional<qint64> stepTarget(int shownCue, qint64 positionMs, int step) const;
 
+  // What the tools sheet offers depends on these. The spoken language: the project's
+  // language unless it is "auto", then the detected one, or "auto" when none was detected.
+  QString spokenLanguage() const;
+  // Some cue has a non-empty translation.
+  bool hasTranslation() const;
+  // The spoken language is Chinese, or some cue holds Han characters.
+  bool isChinese() const;
+
   // The save of the latest state: finished once the file holds it, with the error when that
   // save failed. A finished future when nothing was saved yet.
   QFuture<void> lastSave() const { return _lastSave; }

@@ -222,3 +222,37 @@ TEST_F(EditorSessionTest, ReloadAfterOutsideChangesClearsTheHistory) {
 }
 
 }  // namespace
+
+TEST(EditorSessionTools, LanguageConditionsOfTheToolsSheet) {
+  EditorProject disk;
+  Project &project = *disk.project;
+  EditorSession session(disk.project);
+  struct Case {
+    const char *language;
+    std::optional<QString> detected;
+    const char *spoken;
+    bool chinese;
+  };
+  const Case cases[] = {
+      {"vi", std::nullopt, "vi", false}, {"auto", "zh", "zh", true},        {"auto", std::nullopt, "auto", false},
+      {"yue", "en", "yue", true},        {"en", std::nullopt, "en", false},
+  };
+  for (const Case &c : cases) {
+    project.language = c.language;
+    project.detectedLanguage = c.detected;
+    EXPECT_EQ(session.spokenLanguage(), c.spoken) << c.language;
+    EXPECT_EQ(session.isChinese(), c.chinese) << c.language;
+  }
+  // Han characters in a cue make any project Chinese.
+  EXPECT_FALSE(session.hasTranslation());
+  Segments cues = session.cues();
+  cues[0].translation = "";
+  session.apply(cues);
+  EXPECT_FALSE(session.hasTranslation());
+  cues[2].translation = "five six";
+  cues[3].text = QString::fromUtf8("你好");
+  session.apply(cues);
+  EXPECT_TRUE(session.hasTranslation());
+  EXPECT_TRUE(session.isChinese());
+  session.lastSave().waitForFinished();
+}
