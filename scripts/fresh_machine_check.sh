@@ -80,7 +80,7 @@ unshare --mount --propagation private bash -c '
     SSL_CERT_FILE=/usr/local/share/ca-certificates/host-bundle.crt \
     /bin/bash -c "cd /work/vexila && ./test.sh"
 ' _ "$root" 2>&1 | tee "$cache/last-run.log" | grep -E --line-buffered \
-  '^setup:|^fresh-machine|tests passed|tests failed|Failed|\*\*\*|^[0-9]+% tests|Errors while'
+  '^setup:|^check_format|^fresh-machine|tests passed|tests failed out of|\*\*\*|Errors while'
 status=${PIPESTATUS[0]}
 set -e
 say "test command exited with $status (full log: $cache/last-run.log)"

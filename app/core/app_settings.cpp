@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace vexila {
+
 namespace {
 
 SetOnce<std::unique_ptr<AppSettings>> processSettings("settings");
@@ -96,3 +98,5 @@ void AppSettings::setOnboarded() {
 AppSettings &settings() { return *processSettings.get(); }
 
 void setSettings(std::unique_ptr<AppSettings> settings) { processSettings.set(std::move(settings)); }
+
+}  // namespace vexila

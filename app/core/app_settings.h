@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+namespace vexila {
+
 enum class ThemeMode { system, light, dark };
 
 // The user's four choices kept in "settings.json" in the data folder. Reading never fails;
@@ -49,3 +51,5 @@ QString themeModeName(ThemeMode mode);
 // The settings of this process, set once by start-up ("settings").
 AppSettings &settings();
 void setSettings(std::unique_ptr<AppSettings> settings);
+
+}  // namespace vexila

@@ -8,12 +8,14 @@
 #include <exception>
 #include <memory>
 
+namespace vexila {
+
 // Sequential asynchronous work written as a coroutine: `co_await` a QFuture suspends the
 // work until the future is done and resumes it on the main thread, where it returns the
 // future's result or rethrows its exception. A function returning AsyncTask runs at once up
 // to its first suspension; its `future` completes when the body returns or throws.
 //
-//   AsyncTask load() { const auto info = co_await VideoEngine::probe(path); ... }
+//   AsyncTask load() { const auto info = co_await VideoEngineClient::probe(path); ... }
 struct AsyncTask {
   QFuture<void> future;
 
@@ -61,3 +63,5 @@ QFutureAwaiter<T> operator co_await(const QFuture<T> &future) {
 }
 
 inline QFutureAwaiter<void> operator co_await(const AsyncTask &task) { return QFutureAwaiter<void>{task.future}; }
+
+}  // namespace vexila

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace vexila {
+
 namespace {
 
 [[noreturn]] void throwFileError(int code, const QString &what, const QString &path) {
@@ -68,3 +70,5 @@ QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes) {
     writeFileAtomically(path, bytes);
   });
 }
+
+}  // namespace vexila

@@ -4,6 +4,8 @@
 #include <QFuture>
 #include <QString>
 
+namespace vexila {
+
 // Writes `bytes` to `path` so that a reader never sees a half-written file: the bytes go to
 // `path` + ".tmp" (replacing any such file), are flushed to disk, and that file is renamed
 // over `path` in one step. On failure the temporary file is removed, `path` is left as it
@@ -14,3 +16,5 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // several overlap, the file ends holding the bytes of the latest call (an older write that
 // has not started yet is dropped in favour of a newer one already written).
 QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes);
+
+}  // namespace vexila

@@ -8,6 +8,8 @@
 #include <memory>
 #include <type_traits>
 
+namespace vexila {
+
 // Sends one call on `channel` and returns a future completed on the main thread with
 // `convert(reply value)`, or failed with ChannelError, NotImplementedError or whatever
 // `convert` throws (JsonTypeError for a reply of the wrong shape).
@@ -31,3 +33,5 @@ QFuture<T> callChannel(const MethodChannel &channel, const char *method, Channel
   });
   return future;
 }
+
+}  // namespace vexila

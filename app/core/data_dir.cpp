@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+namespace vexila {
+
 namespace {
 SetOnce<QString> processDataDir("dataDir");
 }
@@ -20,3 +22,5 @@ QString resolveDataDir() {
 const QString &dataDir() { return processDataDir.get(); }
 
 void setDataDir(const QString &path) { processDataDir.set(path); }
+
+}  // namespace vexila

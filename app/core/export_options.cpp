@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vexila {
+
 namespace {
 
 // The even integer nearest to x (halves away from zero).
@@ -33,3 +35,5 @@ QList<ExportOption> exportOptions(int width, int height) {
   options.append({fullLabel, std::nullopt, width, height});
   return options;
 }
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace vexila {
+
 // One output size offered for the MP4 export.
 struct ExportOption {
   QString label;                 // "720p · nhẹ", "1080p · nét" or the full size's label
@@ -23,3 +25,5 @@ struct ExportOption {
 // The sizes offered for an output frame of width × height: 720p and 1080p when the frame's
 // shorter side is larger than that, then always the full size.
 QList<ExportOption> exportOptions(int width, int height);
+
+}  // namespace vexila

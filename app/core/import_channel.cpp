@@ -3,6 +3,8 @@
 #include "core/channel_call.h"
 #include "core/json_read.h"
 
+namespace vexila {
+
 namespace {
 
 MethodChannel importChannel() { return MethodChannel(ImportChannel::channelName); }
@@ -43,3 +45,5 @@ void ImportChannel::setListener(Listener listener) {
 }
 
 void ImportChannel::clearListener() { importChannel().setMethodCallHandler(nullptr); }
+
+}  // namespace vexila

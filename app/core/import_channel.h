@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+namespace vexila {
+
 // The application's side of the import channel "morvelin/import".
 class ImportChannel {
  public:
@@ -28,3 +30,5 @@ class ImportChannel {
   static void setListener(Listener listener);
   static void clearListener();
 };
+
+}  // namespace vexila

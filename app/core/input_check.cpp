@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vexila {
+
 namespace {
 
 constexpr qint64 kShortestMs = 1000;
@@ -122,3 +124,5 @@ QString formatBytes(qint64 bytes) {
   if (bytes >= 1000000000) return scaled(bytes, 1000000000, 1) + QStringLiteral(" GB");
   return scaled(bytes, 1000000, bytes < 10000000 ? 1 : 0) + QStringLiteral(" MB");
 }
+
+}  // namespace vexila

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace vexila {
+
 struct InputIssue {
   QString message;  // shown to the user word for word
   bool blocking = false;
@@ -25,3 +27,5 @@ QString formatBytes(qint64 bytes);
 
 // Space the project needs for a video: its copy, the raw audio and a safety margin.
 qint64 neededBytes(qint64 fileBytes, qint64 durationMs);
+
+}  // namespace vexila

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace vexila {
+
 namespace {
 
 [[noreturn]] void typeError(const char *what, const char *expected) {
@@ -75,3 +77,5 @@ std::optional<double> optionalDouble(const Json &object, const char *key) {
   return optionalValue(object, key, doubleValue);
 }
 std::optional<bool> optionalBool(const Json &object, const char *key) { return optionalValue(object, key, boolValue); }
+
+}  // namespace vexila

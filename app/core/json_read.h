@@ -7,6 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace vexila {
+
 // Ordered JSON: objects keep the order in which keys were written, as our files require.
 using Json = nlohmann::ordered_json;
 
@@ -41,3 +43,5 @@ QString stringValue(const Json &value, const char *what);
 
 inline Json toJson(const QString &text) { return text.toStdString(); }
 inline Json toJson(const std::optional<QString> &text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+}  // namespace vexila

@@ -1,5 +1,7 @@
 #include "core/license_registry.h"
 
+namespace vexila {
+
 namespace {
 
 QList<LicenseRegistry::Collector> &collectors() {
@@ -16,3 +18,5 @@ QList<LicenseEntry> LicenseRegistry::entries() {
   for (const Collector &collect : collectors()) all += collect();
   return all;
 }
+
+}  // namespace vexila

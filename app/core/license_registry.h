@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace vexila {
+
 // One licence shown on the licence page: the packages it covers and its text.
 struct LicenseEntry {
   QStringList packages;
@@ -23,3 +25,5 @@ class LicenseRegistry {
   // Every registered collector's entries, in the order of registration.
   static QList<LicenseEntry> entries();
 };
+
+}  // namespace vexila

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+namespace vexila {
+
 namespace {
 
 // The text of a file, or `fallback` when it cannot be read.
@@ -66,3 +68,5 @@ void registerLicenses() {
   LicenseRegistry::add(applicationLicenses);
   LicenseRegistry::add(libraryLicenses);
 }
+
+}  // namespace vexila

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+namespace vexila {
+
 namespace {
 
 std::string describe(const std::string &code, const std::optional<std::string> &message) {
@@ -107,3 +109,5 @@ void MethodChannel::invokeMethod(const std::string &method, ChannelValue argumen
     }
   });
 }
+
+}  // namespace vexila

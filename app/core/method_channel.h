@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace vexila {
+
 // In-process named method channels between the application and the native media engine.
 //
 // A call is a method name and an argument value; a reply is a value, an error
@@ -92,3 +94,5 @@ class MethodChannel {
   std::string _name;
   Side _side;
 };
+
+}  // namespace vexila

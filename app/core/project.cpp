@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace vexila {
+
 Project::Project(QString id, QString dir, Timestamp createdAt, QString language)
     : id(std::move(id)), dir(std::move(dir)), createdAt(createdAt), language(std::move(language)) {}
 
@@ -119,12 +121,12 @@ Json Project::toJson() const {
   json["width"] = width;
   json["height"] = height;
   json["durationMs"] = durationMs;
-  json["model"] = ::toJson(model);
-  json["exportPath"] = ::toJson(exportPath);
+  json["model"] = vexila::toJson(model);
+  json["exportPath"] = vexila::toJson(exportPath);
   json["style"] = style.toJson();
-  json["hook"] = ::toJson(hook);
+  json["hook"] = vexila::toJson(hook);
   json["language"] = language.toStdString();
-  json["detectedLanguage"] = ::toJson(detectedLanguage);
+  json["detectedLanguage"] = vexila::toJson(detectedLanguage);
   json["hookMs"] = hookMs;
   if (name) json["name"] = name->toStdString();
   if (translationEngine) json["trEngine"] = translationEngine->toStdString();
@@ -176,3 +178,5 @@ QByteArray Project::encode() const {
 }
 
 QFuture<void> Project::save() const { return writeFileInOrder(filePath(), encode()); }
+
+}  // namespace vexila

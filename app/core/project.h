@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+namespace vexila {
+
 class Timeline;
 
 // A range of the source video removed from the output, in milliseconds; `end` is exclusive.
@@ -86,3 +88,5 @@ class Project {
 };
 
 using ProjectPtr = std::shared_ptr<Project>;
+
+}  // namespace vexila

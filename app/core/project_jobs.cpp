@@ -28,6 +28,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace vexila {
+
 namespace {
 
 constexpr int kPollMs = 400;
@@ -106,7 +108,7 @@ ProjectJobs::ProjectJobs(ProjectPtr project, const ModelStore &models, QString d
       _showPercent(_job->progress());
       return;
     }
-    VideoEngine::progress().then(this, [this](qint64 percent) {
+    VideoEngineClient::progress().then(this, [this](qint64 percent) {
       if (running() && !_job) _showPercent(static_cast<int>(percent));
     });
   });
@@ -130,7 +132,7 @@ void ProjectJobs::cleanTemp() {
 void ProjectJobs::cancel() {
   *_cancelled = true;
   if (_job) _job->cancel();
-  VideoEngine::cancel();
+  VideoEngineClient::cancel();
 }
 
 void ProjectJobs::_step(int index) {
@@ -143,8 +145,8 @@ void ProjectJobs::_step(int index) {
 void ProjectJobs::_showPercent(int percent) {
   _percent = percent;
   if (percent >= 0) {
-    BackgroundWork::update("project:" + _project->id,
-                           _stepLabel.value_or(QString()) + " · " + QString::number(percent) + "%");
+    background_work::update("project:" + _project->id,
+                            _stepLabel.value_or(QString()) + " · " + QString::number(percent) + "%");
   }
   emit changed();
 }
@@ -175,8 +177,8 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
   emit changed();
 
   _pollNative();
-  VideoEngine::keepScreenOn(true);
-  BackgroundWork::begin("project:" + _project->id, _project->title());
+  VideoEngineClient::keepScreenOn(true);
+  background_work::begin("project:" + _project->id, _project->title());
 
   std::optional<QString> error;
   try {
@@ -194,12 +196,12 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
 
   _poll.stop();
   _job.reset();
-  VideoEngine::keepScreenOn(false);
+  VideoEngineClient::keepScreenOn(false);
   if (*_cancelled) {
-    BackgroundWork::end(std::nullopt, std::nullopt);
+    background_work::end(std::nullopt, std::nullopt);
     error.reset();
   } else {
-    BackgroundWork::end(error.value_or(_project->title()), error ? "Chưa xong: " + _project->title() : done);
+    background_work::end(error.value_or(_project->title()), error ? "Chưa xong: " + _project->title() : done);
   }
   _error = error;
   _stepLabel.reset();
@@ -208,7 +210,7 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
 }
 
 AsyncTask ProjectJobs::_ensureSpace(qint64 bytes, QString what) {
-  const auto measured = VideoEngine::freeBytes(_project->dir);
+  const auto measured = VideoEngineClient::freeBytes(_project->dir);
   const qint64 free = co_await measured;
   const qint64 need = bytes + kSpaceMarginBytes;
   if (free < need) {
@@ -220,7 +222,7 @@ AsyncTask ProjectJobs::_ensureSpace(qint64 bytes, QString what) {
 AsyncTask ProjectJobs::_extractAudio(std::vector<float> &samples, qint64 &elapsedMs) {
   QElapsedTimer stopwatch;
   stopwatch.start();
-  const auto extracted = VideoEngine::extractAudio(_file(kSourceFile), _file(kAudioFile));
+  const auto extracted = VideoEngineClient::extractAudio(_file(kSourceFile), _file(kAudioFile));
   co_await extracted;
   elapsedMs = stopwatch.elapsed();
   _throwIfCancelled();
@@ -244,7 +246,7 @@ QFuture<void> ProjectJobs::transcribe() {
 
 AsyncTask ProjectJobs::_transcribeWork() {
   Project &project = *_project;
-  const QFuture<ProbeResult> probed = VideoEngine::probe(_file(kSourceFile));
+  const QFuture<ProbeResult> probed = VideoEngineClient::probe(_file(kSourceFile));
   const ProbeResult probe = co_await probed;
   project.width = static_cast<int>(probe.width);
   project.height = static_cast<int>(probe.height);
@@ -430,7 +432,7 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
   if (project.reframed()) frame = BurnInFrame{fillName(project.fill), option.width, option.height};
   const std::optional<int64_t> shortSide = option.shortSide ? std::optional<int64_t>(*option.shortSide) : std::nullopt;
   const QFuture<ChannelValue> burnt =
-      VideoEngine::burnIn(_file(kSourceFile), _file(kExportTmpFile), cues, shortSide, keep, frame);
+      VideoEngineClient::burnIn(_file(kSourceFile), _file(kExportTmpFile), cues, shortSide, keep, frame);
   const ChannelValue reply = co_await burnt;
   _throwIfCancelled();  // a stop that came as the last frames were written still stops
 
@@ -452,3 +454,5 @@ QString ProjectJobs::exportSrt() {
   writeFileAtomically(path, text.toUtf8());
   return path;
 }
+
+}  // namespace vexila

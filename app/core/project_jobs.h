@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+namespace vexila {
+
 class ModelStore;
 class TranscribeJob;
 
@@ -100,3 +102,5 @@ class ProjectJobs : public QObject {
   // Set by the stop button; a fresh flag per job, shared with work on other threads.
   std::shared_ptr<std::atomic_bool> _cancelled = std::make_shared<std::atomic_bool>(false);
 };
+
+}  // namespace vexila

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace vexila {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,3 +109,5 @@ QFuture<ProjectPtr> ProjectStore::duplicate(const Project &project) const {
 QFuture<void> ProjectStore::remove(const Project &project) const {
   return runAsync([dir = project.dir] { fs::remove_all(pathOf(dir)); });
 }
+
+}  // namespace vexila

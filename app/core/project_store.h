@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+namespace vexila {
+
 // Keeps every project in a folder of its own, named by the project's id, under "projects"
 // in the data folder. File-system failures reach the caller as std::filesystem_error (a
 // std::system_error); a partly made folder is left as it is.
@@ -30,3 +32,5 @@ class ProjectStore {
  private:
   QString _root;
 };
+
+}  // namespace vexila

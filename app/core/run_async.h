@@ -8,6 +8,8 @@
 #include <memory>
 #include <type_traits>
 
+namespace vexila {
+
 // Runs `work` on the global thread pool. The future carries its result, or the very
 // exception it threw (QtConcurrent::run would wrap foreign exceptions in QUnhandledException),
 // so callers catch the same error types as in synchronous code.
@@ -31,3 +33,5 @@ auto runAsync(Work work) -> QFuture<std::invoke_result_t<Work>> {
   });
   return future;
 }
+
+}  // namespace vexila

@@ -1,5 +1,7 @@
 #include "core/segment.h"
 
+namespace vexila {
+
 Segment Segment::copyWith(const Changes &changes) const {
   Segment segment = *this;
   if (changes.startMs) segment.startMs = *changes.startMs;
@@ -69,3 +71,5 @@ Segment Segment::fromWordJson(const Json &object) {
   word.text = requireString(object, "t");
   return word;
 }
+
+}  // namespace vexila

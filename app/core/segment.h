@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace vexila {
+
 // One subtitle cue, or one recognised word with its times (then without keywords and
 // translation). A value: cue lists are changed by replacing cues, never by editing one, so
 // copies of a list share every cue they did not replace.
@@ -40,3 +42,5 @@ struct Segment {
 };
 
 using Segments = QList<Segment>;
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+namespace vexila {
+
 // A process-wide value that start-up sets exactly once. Setting it again, or reading it
 // before it is set, is a programming error that stops the process with the value's name.
 template <typename T>
@@ -26,3 +28,5 @@ class SetOnce {
   const char *_name;
   std::optional<T> _value;
 };
+
+}  // namespace vexila

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+namespace vexila {
+
 void retirePhoWhisper(AppSettings &settings, const QString &dataDir) {
   const auto chosen = settings.model();
   if (chosen && chosen->contains("phowhisper")) {
@@ -24,3 +26,5 @@ void startUp() {
   setSettings(std::make_unique<AppSettings>(dataDir()));
   retirePhoWhisper(settings(), dataDir());
 }
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+namespace vexila {
+
 namespace {
 
 constexpr qint64 kMicrosPerMs = 1000;
@@ -72,3 +74,5 @@ Timestamp parseIsoDateTime(const QString &text) {
   const qint64 micros = wholeSeconds.toMSecsSinceEpoch() * kMicrosPerMs + fractionMicros(match.captured(7));
   return Timestamp(std::chrono::microseconds(micros));
 }
+
+}  // namespace vexila

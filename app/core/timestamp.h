@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+namespace vexila {
+
 // An instant to the microsecond (QDateTime keeps only milliseconds, and project files
 // written from a microsecond clock reading carry all six digits).
 using Timestamp = std::chrono::sys_time<std::chrono::microseconds>;
@@ -22,3 +24,5 @@ QString isoLocalText(Timestamp time);
 // with or without "Z" or an offset such as "+07:00"); without a zone the time is local.
 // Throws JsonFormatError when the text is no such date-time.
 Timestamp parseIsoDateTime(const QString &text);
+
+}  // namespace vexila

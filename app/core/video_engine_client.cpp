@@ -3,11 +3,13 @@
 #include "core/channel_call.h"
 #include "core/json_read.h"
 
+namespace vexila {
+
 namespace {
 
 template <typename T, typename Convert>
 QFuture<T> call(const char *method, ChannelValue arguments, Convert convert) {
-  return callChannel<T>(MethodChannel(VideoEngine::channelName), method, std::move(arguments), convert);
+  return callChannel<T>(MethodChannel(VideoEngineClient::channelName), method, std::move(arguments), convert);
 }
 
 ChannelValue pathArgument(const QString &path) { return {{"path", path.toStdString()}}; }
@@ -20,11 +22,11 @@ void ignoreReply(const ChannelValue &) {}
 
 }  // namespace
 
-QFuture<VideoInfo> VideoEngine::inspect(const QString &path) {
+QFuture<VideoInfo> VideoEngineClient::inspect(const QString &path) {
   return call<VideoInfo>("inspect", pathArgument(path), VideoInfo::fromMap);
 }
 
-QFuture<ProbeResult> VideoEngine::probe(const QString &path) {
+QFuture<ProbeResult> VideoEngineClient::probe(const QString &path) {
   return call<ProbeResult>("probe", pathArgument(path), [](const ChannelValue &map) {
     requireObject(map, "probe");
     return ProbeResult{requireInt(map, "width"), requireInt(map, "height"), requireInt(map, "durationMs"),
@@ -32,15 +34,15 @@ QFuture<ProbeResult> VideoEngine::probe(const QString &path) {
   });
 }
 
-QFuture<int64_t> VideoEngine::extractAudio(const QString &input, const QString &output) {
+QFuture<int64_t> VideoEngineClient::extractAudio(const QString &input, const QString &output) {
   return call<int64_t>("extractAudio", inputOutputArguments(input, output),
                        [](const ChannelValue &value) { return intValue(value, "extractAudio"); });
 }
 
-ChannelValue VideoEngine::burnInArguments(const QString &input, const QString &output, const ChannelValue &cues,
-                                          std::optional<int64_t> shortSide,
-                                          const std::optional<std::vector<KeepRange>> &keep,
-                                          const std::optional<BurnInFrame> &frame) {
+ChannelValue VideoEngineClient::burnInArguments(const QString &input, const QString &output, const ChannelValue &cues,
+                                                std::optional<int64_t> shortSide,
+                                                const std::optional<std::vector<KeepRange>> &keep,
+                                                const std::optional<BurnInFrame> &frame) {
   ChannelValue arguments = inputOutputArguments(input, output);
   arguments["cues"] = cues;
   arguments["shortSide"] = shortSide ? ChannelValue(*shortSide) : ChannelValue(nullptr);
@@ -57,10 +59,10 @@ ChannelValue VideoEngine::burnInArguments(const QString &input, const QString &o
   return arguments;
 }
 
-QFuture<ChannelValue> VideoEngine::burnIn(const QString &input, const QString &output, const ChannelValue &cues,
-                                          std::optional<int64_t> shortSide,
-                                          const std::optional<std::vector<KeepRange>> &keep,
-                                          const std::optional<BurnInFrame> &frame) {
+QFuture<ChannelValue> VideoEngineClient::burnIn(const QString &input, const QString &output, const ChannelValue &cues,
+                                                std::optional<int64_t> shortSide,
+                                                const std::optional<std::vector<KeepRange>> &keep,
+                                                const std::optional<BurnInFrame> &frame) {
   return call<ChannelValue>("burnIn", burnInArguments(input, output, cues, shortSide, keep, frame),
                             [](const ChannelValue &map) {
                               requireObject(map, "burnIn");
@@ -68,7 +70,7 @@ QFuture<ChannelValue> VideoEngine::burnIn(const QString &input, const QString &o
                             });
 }
 
-QFuture<bool> VideoEngine::thumbnail(const QString &input, const QString &output) {
+QFuture<bool> VideoEngineClient::thumbnail(const QString &input, const QString &output) {
   return call<bool>("thumbnail", inputOutputArguments(input, output), [](const ChannelValue &value) {
     if (value.is_null()) return false;
     if (!value.is_boolean()) throw JsonTypeError("thumbnail: expected a boolean");
@@ -76,25 +78,27 @@ QFuture<bool> VideoEngine::thumbnail(const QString &input, const QString &output
   });
 }
 
-QFuture<int64_t> VideoEngine::freeBytes(const QString &path) {
+QFuture<int64_t> VideoEngineClient::freeBytes(const QString &path) {
   return call<int64_t>("freeBytes", pathArgument(path),
                        [](const ChannelValue &value) { return intValue(value, "freeBytes"); });
 }
 
-QFuture<DeviceInfo> VideoEngine::device() {
+QFuture<DeviceInfo> VideoEngineClient::device() {
   return call<DeviceInfo>("device", nullptr, [](const ChannelValue &map) {
     requireObject(map, "device");
     return DeviceInfo{requireInt(map, "totalRam"), requireBool(map, "online"), requireBool(map, "metered")};
   });
 }
 
-QFuture<void> VideoEngine::keepScreenOn(bool on) { return call<void>("keepScreenOn", {{"on", on}}, ignoreReply); }
+QFuture<void> VideoEngineClient::keepScreenOn(bool on) { return call<void>("keepScreenOn", {{"on", on}}, ignoreReply); }
 
-QFuture<int64_t> VideoEngine::progress() {
+QFuture<int64_t> VideoEngineClient::progress() {
   return call<int64_t>("progress", nullptr, [](const ChannelValue &value) -> int64_t {
     if (value.is_null()) return -2;
     return intValue(value, "progress");
   });
 }
 
-QFuture<void> VideoEngine::cancel() { return call<void>("cancel", nullptr, ignoreReply); }
+QFuture<void> VideoEngineClient::cancel() { return call<void>("cancel", nullptr, ignoreReply); }
+
+}  // namespace vexila

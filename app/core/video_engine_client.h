@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace vexila {
+
 // The application's side of the native media engine on the channel "morvelin/video".
 //
 // Every operation is called on the main thread and returns a future that completes there.
@@ -40,7 +42,7 @@ struct BurnInFrame {
 // A kept source range in milliseconds, [start, end).
 using KeepRange = std::pair<int64_t, int64_t>;
 
-class VideoEngine {
+class VideoEngineClient {
  public:
   static constexpr const char *channelName = "morvelin/video";
 
@@ -67,3 +69,5 @@ class VideoEngine {
                                       const std::optional<std::vector<KeepRange>> &keep,
                                       const std::optional<BurnInFrame> &frame);
 };
+
+}  // namespace vexila

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace vexila {
+
 namespace {
 
 // Any number, its fraction cut off: the engine may send a size as a double (1.0E9).
@@ -31,3 +33,5 @@ VideoInfo VideoInfo::fromMap(const ChannelValue &map) {
   optionalInt(map, "fps");
   return info;
 }
+
+}  // namespace vexila

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vexila {
+
 // The facts of a video that the input check reads, built from the engine's "inspect" reply.
 struct VideoInfo {
   int64_t durationMs = 0;
@@ -20,3 +22,5 @@ struct VideoInfo {
   // null "fps" without keeping them. Throws JsonTypeError for a missing key or a wrong type.
   static VideoInfo fromMap(const ChannelValue &map);
 };
+
+}  // namespace vexila

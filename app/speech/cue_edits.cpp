@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vexila {
+
 namespace {
 
 // A split time closer than this to either end of the cue would leave a sliver.
@@ -223,3 +225,5 @@ int countMatches(const Segments &cues, const QString &find) {
   }
   return count;
 }
+
+}  // namespace vexila

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+namespace vexila {
+
 // A split unit of a cue text: its offset in the text and its text.
 struct Unit {
   qsizetype at = 0;
@@ -48,3 +50,5 @@ Segments applyDictionary(const Segments &cues, const Replacements &entries);
 
 // Number of whole-word, case-insensitive matches over all cue texts.
 int countMatches(const Segments &cues, const QString &find);
+
+}  // namespace vexila

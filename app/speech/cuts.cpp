@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vexila {
+
 namespace {
 
 // Cuts closer than this are joined: a sliver of kept picture between two cuts only flickers.
@@ -109,3 +111,5 @@ QList<KeptRange> keptRanges(const Cuts &cuts, qint64 durationMs) {
   if (cursor < durationMs) kept.append({cursor, durationMs});
   return kept;
 }
+
+}  // namespace vexila

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace vexila {
+
 using Cuts = QList<Cut>;
 // A range of the source video that the output keeps: a gap between cuts.
 using KeptRange = Cut;
@@ -35,3 +37,5 @@ std::optional<std::pair<qint64, qint64>> mapSpan(qint64 startMs, qint64 endMs, c
 Segments mapSegments(const Segments &cues, const Cuts &cuts);
 
 QList<KeptRange> keptRanges(const Cuts &cuts, qint64 durationMs);
+
+}  // namespace vexila

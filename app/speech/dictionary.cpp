@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace vexila {
+
 namespace {
 
 Replacements entriesOf(const Json &json, const QString &path) {
@@ -59,3 +61,5 @@ void Dictionary::save(const Replacements &entries) const {
   for (const auto &[find, replacement] : entries) json[find.toStdString()] = replacement.toStdString();
   writeFileAtomically(_path, QByteArray::fromStdString(json.dump()));
 }
+
+}  // namespace vexila

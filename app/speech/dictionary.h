@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace vexila {
+
 class Dictionary {
  public:
   explicit Dictionary(const QString &dataDir);
@@ -29,3 +31,5 @@ class Dictionary {
  private:
   QString _path;
 };
+
+}  // namespace vexila

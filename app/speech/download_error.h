@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 
+namespace vexila {
+
 // Why a download did not complete; `message` is the Vietnamese sentence for the user.
 struct DownloadError {
   enum class Kind {
@@ -31,3 +33,5 @@ inline DownloadError corruptDownload() {
 }
 
 inline DownloadError failedDownload(const QString &message) { return {DownloadError::Kind::Failed, message}; }
+
+}  // namespace vexila

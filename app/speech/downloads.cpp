@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+namespace vexila {
+
 namespace {
 
 // Reports closer together than half a percent would only make screens rebuild.
@@ -94,3 +96,5 @@ void Downloads::finish(const ModelInfo &model, const std::optional<DownloadError
   _cancelFlags.remove(model.file);
   emit changed();
 }
+
+}  // namespace vexila

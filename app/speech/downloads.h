@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+namespace vexila {
+
 // The model downloads of the application, running in the background while screens watch
 // them: `changed` is emitted whenever progress, errors or the running set change. All
 // members are used on the main thread only.
@@ -62,3 +64,5 @@ class Downloads : public QObject {
   QHash<QString, double> _lastReported;                  // fraction of each download's last report
   std::optional<QList<Continue>> _voiceActivityWaiters;  // set while its fetch runs
 };
+
+}  // namespace vexila

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <memory>
 
+namespace vexila {
+
 namespace {
 
 using TranscribeFunction = const char *(*)(const char *model, const float *samples, int32_t count, const char *language,
@@ -92,3 +94,5 @@ TranscribeResult runTranscription(const TranscribeRequest &request, int32_t *pro
   release(answer);
   return decodeTranscription(text);
 }
+
+}  // namespace vexila

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace vexila {
+
 // What one finished recognition run yields.
 struct TranscribeResult {
   Segments segments;  // trimmed texts, no keywords, no translation
@@ -51,3 +53,5 @@ TranscribeResult runTranscription(const TranscribeRequest &request, int32_t *pro
 
 // The engine's JSON answer as a result; "error" becomes a TranscribeError.
 TranscribeResult decodeTranscription(const std::string &json);
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 #include <memory>
 #include <openssl/evp.h>
 
+namespace vexila {
+
 namespace {
 
 // Large reads keep the hash, not the system calls, the bottleneck.
@@ -36,3 +38,5 @@ std::optional<QString> fileSha256Hex(const QString &path, const std::function<bo
   if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
+
+}  // namespace vexila

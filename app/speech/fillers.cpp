@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+namespace vexila {
+
 namespace {
 
 const QSet<QString> &fillerSet() {
@@ -107,3 +109,5 @@ Segments removeFillers(const Segments &cues) {
   }
   return changed ? out : cues;
 }
+
+}  // namespace vexila

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace vexila {
+
 // Whether a word is a filler (compared in NFC after normWord).
 bool isFiller(const QString &word);
 
@@ -22,3 +24,5 @@ QString stripFillers(const QString &text);
 
 // Segments with their fillers taken out; cues left empty are dropped.
 Segments removeFillers(const Segments &cues);
+
+}  // namespace vexila

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+namespace vexila {
+
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 20;
@@ -288,3 +290,5 @@ void startHttpDownload(const HttpDownloadRequest &request, CancelFlag cancelled,
   };
   runInBackground(owner, std::move(work), callbacks.finished);
 }
+
+}  // namespace vexila

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace vexila {
+
 struct HttpDownloadRequest {
   QString url;
   QString partPath;  // the body is appended here, or written from the start (see have)
@@ -26,3 +28,5 @@ struct HttpDownloadCallbacks {
 // is a child of `owner`: destroying `owner` stops it silently. `cancelled` may be null.
 void startHttpDownload(const HttpDownloadRequest &request, CancelFlag cancelled, QObject *owner,
                        HttpDownloadCallbacks callbacks);
+
+}  // namespace vexila

@@ -1,5 +1,7 @@
 #include "speech/languages.h"
 
+namespace vexila {
+
 const QList<Language> &commonLanguages() {
   static const QList<Language> languages = {
       {"vi", "Tiếng Việt"}, {"auto", "Tự nhận diện"}, {"en", "Tiếng Anh"},  {"zh", "Tiếng Trung"},
@@ -34,3 +36,5 @@ QString languageName(const QString &code) {
 bool canTranslate(const QString &modelFile) {
   return !modelFile.contains(QStringLiteral("turbo")) && !modelFile.contains(QStringLiteral("phowhisper"));
 }
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace vexila {
+
 struct Language {
   QString code;
   QString name;
@@ -21,3 +23,5 @@ QString languageName(const QString &code);
 // Whether a speech model (by file name) can translate speech into English: turbo and
 // PhoWhisper models cannot.
 bool canTranslate(const QString &modelFile);
+
+}  // namespace vexila

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vexila {
+
 namespace {
 
 constexpr double kBytesPerGiB = 1073741824.0;
@@ -63,3 +65,5 @@ QString ramLabel(qint64 bytes) {
     if (size >= gib - 0.05) return QString::number(size) + QStringLiteral(" GB");
   return QString::number(qint64(std::ceil(gib))) + QStringLiteral(" GB");
 }
+
+}  // namespace vexila

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vexila {
+
 // Where the models are fetched from: the recognition models and the voice-activity model
 // lie in two repositories of the model hosting server. Tests give local addresses.
 struct ModelSources {
@@ -33,3 +35,5 @@ ModelInfo recommendedModel(qint64 totalMemoryBytes);
 
 // The memory size a user would name for a machine reporting `bytes` ("8 GB").
 QString ramLabel(qint64 bytes);
+
+}  // namespace vexila

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vexila {
+
 // One entry of the speech-model catalogue. `file` is the key of the entry everywhere
 // (settings, download maps) and the name of the model file in the data directory.
 struct ModelInfo {
@@ -14,3 +16,5 @@ struct ModelInfo {
 
   bool operator==(const ModelInfo &) const = default;
 };
+
+}  // namespace vexila

@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace vexila {
+
 namespace {
 
 // Makes the part file's bytes durable, so that a crash never leaves a model file that
@@ -103,3 +105,5 @@ void ModelStore::removeRetiredPhoWhisper() const {
     QFile::remove(_directory + QLatin1Char('/') + file + QStringLiteral(".part"));
   }
 }
+
+}  // namespace vexila

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace vexila {
+
 struct ModelDownloadCallbacks {
   std::function<void(qint64 have, qint64 total)> onProgress;  // may be empty
   CancelFlag cancelled;                                       // may be null: never cancelled
@@ -51,3 +53,5 @@ class ModelStore {
   ChosenModel _chosen;
   ModelCatalogue _catalogue;
 };
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace vexila {
+
 namespace {
 
 constexpr qint64 kMinCueMs = 800;
@@ -124,3 +126,5 @@ Segments normalizeSegments(const Segments &raw) {
   }
   return cues;
 }
+
+}  // namespace vexila

@@ -8,6 +8,8 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+namespace vexila {
+
 namespace {
 
 // The cache is emptied when it would grow past this many entries.
@@ -122,3 +124,5 @@ QString toPinyin(const QString &text) {
   cache.insert(text, line);
   return line;
 }
+
+}  // namespace vexila

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace vexila {
+
 // Whether the text holds a Han character (U+3400–U+4DBF, U+4E00–U+9FFF, U+F900–U+FAFF).
 bool hasHan(const QString &text);
 
@@ -14,3 +16,5 @@ bool isChineseCode(const QString &code);
 // counterpart, and the spacing is tidied to read like a Latin sentence. Results are cached
 // process-wide (the renderer asks on every frame).
 QString toPinyin(const QString &text);
+
+}  // namespace vexila

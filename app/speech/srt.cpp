@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace vexila {
+
 namespace {
 
 const QString kCrlf = QStringLiteral("\r\n");
@@ -43,3 +45,5 @@ QString toSrt(const Segments &cues, bool bilingual, const PinyinFunction &pinyin
   }
   return out;
 }
+
+}  // namespace vexila

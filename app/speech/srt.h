@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace vexila {
+
 // Cue text to its pinyin line.
 using PinyinFunction = std::function<QString(const QString &)>;
 
@@ -16,3 +18,5 @@ QString toSrt(const Segments &cues, bool bilingual, const PinyinFunction &pinyin
 
 // A time as HH:MM:SS,mmm (hours may have more than two digits).
 QString srtTime(qint64 ms);
+
+}  // namespace vexila

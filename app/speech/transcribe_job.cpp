@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+namespace vexila {
+
 namespace {
 
 // Shared with the engine, which reads and writes them as plain int32_t.
@@ -121,3 +123,5 @@ void TranscribeJob::cancel() {
   _state->cancelSignalled = true;
   _state->settle(nullptr, std::make_exception_ptr(TranscribeCancelled()));
 }
+
+}  // namespace vexila

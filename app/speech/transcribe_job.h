@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace vexila {
+
 // What every caller but the developer bench passes as the longest segment.
 inline constexpr int kLongestSegmentChars = 42;
 // The engine's thread count: the machine's processors, limited to 1..4.
@@ -50,3 +52,5 @@ class TranscribeJob {
   // Completes when the most recently made job has finished.
   static QFuture<void> _idle;
 };
+
+}  // namespace vexila

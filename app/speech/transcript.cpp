@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace vexila {
+
 namespace {
 
 // Length-proportional weight of an unaligned word; the +1 keeps one-letter words visible.
@@ -179,3 +181,5 @@ int activeWordAt(const QList<WordTime> &times, qint64 timeMs) {
   }
   return -1;
 }
+
+}  // namespace vexila

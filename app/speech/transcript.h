@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vexila {
+
 // Start and end of one shown word, in source milliseconds.
 struct WordTime {
   qint64 start = 0;
@@ -47,3 +49,5 @@ int cueAt(const Segments &cues, qint64 timeMs);
 
 // Index of the first word time with start <= timeMs < end, or -1.
 int activeWordAt(const QList<WordTime> &times, qint64 timeMs);
+
+}  // namespace vexila

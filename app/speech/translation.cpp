@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace vexila {
+
 namespace {
 
 qint64 overlap(const Segment &a, const Segment &b) {
@@ -63,3 +65,5 @@ Segments attachTranslations(const Segments &cues, const Segments &translated) {
   }
   return out;
 }
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace vexila {
+
 namespace {
 
 constexpr qsizetype kChunkHeaderBytes = 8;
@@ -70,3 +72,5 @@ std::vector<float> readWav16kMono(const QByteArray &bytes) {
   }
   fail(QStringLiteral("Không tìm thấy dữ liệu âm thanh"));
 }
+
+}  // namespace vexila

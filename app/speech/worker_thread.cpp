@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+namespace vexila {
+
 WorkerThread::WorkerThread(QObject *parent) : QObject(parent) {}
 
 WorkerThread::~WorkerThread() {
@@ -14,3 +16,5 @@ void WorkerThread::start(std::function<void()> task) { _thread = std::thread(std
 void WorkerThread::post(std::function<void()> fn) {
   QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
+
+}  // namespace vexila

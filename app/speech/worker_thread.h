@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+namespace vexila {
+
 // Runs one task on a thread of its own and hands its results back to the thread this
 // object lives on (the main thread). Destroying the object asks the task to stop and
 // waits for it, so a task never outlives the object it posts to; results posted after
@@ -42,3 +44,5 @@ void runInBackground(QObject *owner, Work work, Done done) {
     });
   });
 }
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vexila {
+
 namespace {
 
 // The picture stretched over the box and blurred. The blur works on a copy shrunk so that
@@ -66,3 +68,5 @@ void FramedVideo::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   paintFramedVideo(painter, rect(), _picture, _frame, _fill);
 }
+
+}  // namespace vexila

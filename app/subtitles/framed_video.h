@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace vexila {
+
 // Paints one video frame into `box` (which already has the output frame's aspect) as the
 // players show a reframed project: with no ratio, or no picture yet, the plain video fitted
 // in the box; otherwise a clipped stack of black, then for `blur` the picture stretched over
@@ -38,3 +40,5 @@ class FramedVideo : public QWidget {
   QString _frame = "source";
   FrameFill _fill = FrameFill::blur;
 };
+
+}  // namespace vexila

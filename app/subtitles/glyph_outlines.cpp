@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace vexila {
+
 namespace {
 
 constexpr int kSubpixel = 4;  // positions are kept to a quarter pixel
@@ -111,3 +113,5 @@ void strokeGlyphOutlines(QPainter &painter, const QList<QGlyphRun> &runs, QPoint
   }
   painter.restore();
 }
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPen>
 
+namespace vexila {
+
 // Strokes the contours of every glyph of `runs`, drawn at `offset`, with `pen` (the
 // subtitle outline: round joins, centred on the contours).
 //
@@ -13,3 +15,5 @@
 // small image per (font, glyph, pen, quarter-pixel position) and reused. Under a painter
 // that scales or rotates, the contours are stroked directly.
 void strokeGlyphOutlines(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen);
+
+}  // namespace vexila

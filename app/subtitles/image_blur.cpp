@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vexila {
+
 namespace {
 
 // Radii of three box blurs whose succession has the variance of a Gaussian of `sigma`
@@ -72,3 +74,5 @@ QImage gaussianBlur(const QImage &image, double sigma) {
   blurDirection(result, radii, false);
   return result;
 }
+
+}  // namespace vexila

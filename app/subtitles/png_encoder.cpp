@@ -3,6 +3,8 @@
 #include <png.h>
 #include <zlib.h>
 
+namespace vexila {
+
 namespace {
 
 void appendBytes(png_structp png, png_bytep data, size_t length) {
@@ -44,3 +46,5 @@ QByteArray encodeFastPng(const QImage &image) {
   if (!encodeRows(rgba, &out)) return {};
   return out;
 }
+
+}  // namespace vexila

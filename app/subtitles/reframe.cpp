@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace vexila {
+
 const QList<FrameOption> kFrames{
     {"source", QString::fromUtf8("Gốc"), std::nullopt},
     {"9:16", "9:16", 0.5625},
@@ -64,3 +66,5 @@ QSize frameSize(int width, int height, const QString &frame) {
 }
 
 int even(double x) { return std::max(2, 2 * int(std::round(x / 2))); }
+
+}  // namespace vexila

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace vexila {
+
 // One output frame the user can choose: "source" keeps the video's own shape.
 struct FrameOption {
   QString key;
@@ -38,3 +40,5 @@ QSize frameSize(int width, int height, const QString &frame);
 
 // 2 × (x / 2 rounded half away from zero), at least 2.
 int even(double x);
+
+}  // namespace vexila

@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+namespace vexila {
+
 namespace {
 
 // One registered file: the family and style names Qt knows it by.
@@ -94,3 +96,5 @@ QFont subtitleFont(const QString &family, int weight) {
   font.setWeight(QFont::Weight(nearest->first));
   return font;
 }
+
+}  // namespace vexila

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace vexila {
+
 // The subtitle font files of assets/fonts, registered with Qt and known under the
 // catalogue's family names ("BeVietnamPro", "PlayfairDisplay"…), which differ from
 // the names the files carry ("Be Vietnam Pro"…).
@@ -26,3 +28,5 @@ std::vector<int> registeredWeights(const QString &family);
 // without files is passed to Qt by name with the weight class. Characters the
 // family lacks (Han) fall back to a font that has them. The size is left unset.
 QFont subtitleFont(const QString &family, int weight);
+
+}  // namespace vexila

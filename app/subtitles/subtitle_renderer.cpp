@@ -19,6 +19,8 @@
 #include <cmath>
 #include <memory>
 
+namespace vexila {
+
 namespace {
 
 constexpr double kLineHeight = 1.25;
@@ -505,3 +507,5 @@ QFuture<std::vector<CueImage>> renderCuePngsAsync(const QString &directory, std:
     return renderCuePngs(directory, frames, width, height, cancelled);
   });
 }
+
+}  // namespace vexila

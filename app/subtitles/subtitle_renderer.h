@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace vexila {
+
 // Draws subtitles from a SubtitleStyle alone onto a canvas of any size: the editor's live
 // overlay, the style previews and the transparent full-frame images of the export. Every
 // measure derives from the canvas size, so a small preview and a 4K export look alike.
@@ -92,3 +94,5 @@ std::vector<CueImage> renderCuePngs(const QString &directory, const std::vector<
 // copies of what they draw.
 QFuture<std::vector<CueImage>> renderCuePngsAsync(const QString &directory, std::vector<CueFrame> frames, int width,
                                                   int height, std::function<bool()> cancelled = {});
+
+}  // namespace vexila

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace vexila {
+
 namespace {
 
 template <typename Enum, std::size_t N>
@@ -206,3 +208,5 @@ bool sameStyle(const SubtitleStyle &a, const SubtitleStyle &b) { return a.toJson
 SubtitleStyle hookStyle(const SubtitleStyle &style) {
   return style.copyWith({.fontSizeRatio = style.fontSizeRatio * 1.3, .karaoke = false, .position = 0.72});
 }
+
+}  // namespace vexila

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace vexila {
+
 // A colour as a 32-bit ARGB value: alpha in bits 24-31, then red, green, blue.
 using Argb = quint32;
 
@@ -103,3 +105,5 @@ extern const QList<SubtitleFont> kSubtitleFonts;
 QString boxModeName(BoxMode mode);
 QString cueAnimationName(CueAnimation animation);
 QString barPosName(BarPos bar);
+
+}  // namespace vexila

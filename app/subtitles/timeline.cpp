@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vexila {
+
 size_t qHash(const FrameState &state, size_t seed) {
   return qHashMulti(seed, state.cue, state.word, state.progress, state.hook, state.bar);
 }
@@ -85,3 +87,5 @@ std::vector<TimelineFrame> Timeline::frames() const {
   }
   return frames;
 }
+
+}  // namespace vexila

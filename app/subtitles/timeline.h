@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace vexila {
+
 // What is visible at one instant of a project's source video.
 struct FrameState {
   int cue = -1;         // index of the visible cue, -1 for none
@@ -72,3 +74,5 @@ class Timeline {
   BarSteps _bar;
   QList<QList<WordTime>> _wordTimes;  // per cue; empty lists without karaoke
 };
+
+}  // namespace vexila

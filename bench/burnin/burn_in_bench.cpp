@@ -29,6 +29,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace vexila;
+
 namespace {
 
 using Json = nlohmann::ordered_json;

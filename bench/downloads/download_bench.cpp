@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <random>
 
+using namespace vexila;
+
 namespace {
 
 constexpr size_t kBlockBytes = 1 << 20;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <random>
 
+using namespace vexila;
+
 namespace {
 
 constexpr qint64 kBlockBytes = 1 << 20;

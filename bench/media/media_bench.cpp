@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace vexila;
+
 namespace fs = std::filesystem;
 
 namespace {

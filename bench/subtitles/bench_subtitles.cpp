@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace vexila;
+
 namespace {
 
 // CPU time of this process: on a machine shared with other work, wall time mostly measures

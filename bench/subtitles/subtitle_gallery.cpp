@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+using namespace vexila;
+
 namespace {
 
 const QSize kLandscape(960, 540);

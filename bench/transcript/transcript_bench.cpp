@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+using namespace vexila;
+
 namespace {
 
 constexpr int kSegments = 600;

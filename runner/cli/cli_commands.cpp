@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+namespace vexila {
+
 namespace {
 
 void out(const QString &text) {
@@ -237,7 +239,7 @@ AsyncTask CliCommands::_list() {
 }
 
 AsyncTask CliCommands::_inspect(QString path) {
-  const MethodChannel channel(VideoEngine::channelName);
+  const MethodChannel channel(VideoEngineClient::channelName);
   ChannelValue arguments = ChannelValue::object();
   arguments["path"] = QFileInfo(path).absoluteFilePath().toStdString();
   const auto asItIs = [](const ChannelValue &value) { return value; };
@@ -252,12 +254,12 @@ AsyncTask CliCommands::_new(QString path, std::optional<QString> language, Proje
   const QString source = file.absoluteFilePath();
   VideoInfo info;
   try {
-    const QFuture<VideoInfo> inspected = VideoEngine::inspect(source);
+    const QFuture<VideoInfo> inspected = VideoEngineClient::inspect(source);
     info = co_await inspected;
   } catch (const ChannelError &) {
     throw CliError(QStringLiteral("Không đọc được video này. Hãy thử video MP4 (H.264/HEVC) khác."));
   }
-  const auto measured = VideoEngine::freeBytes(_dataDir);
+  const auto measured = VideoEngineClient::freeBytes(_dataDir);
   const qint64 freeBytes = co_await measured;
   for (const InputIssue &issue : checkInput(info, freeBytes)) {
     if (issue.blocking) throw CliError(issue.message);
@@ -266,7 +268,8 @@ AsyncTask CliCommands::_new(QString path, std::optional<QString> language, Proje
   const QFuture<ProjectPtr> copied = ProjectStore(_dataDir).create(source, language.value_or(settings().language()));
   created = co_await copied;
   try {
-    const auto thumbnail = VideoEngine::thumbnail(QDir(created->dir).filePath("source.mp4"), created->thumbPath());
+    const auto thumbnail =
+        VideoEngineClient::thumbnail(QDir(created->dir).filePath("source.mp4"), created->thumbPath());
     co_await thumbnail;
   } catch (const std::exception &) {
     // A project without a thumbnail shows a placeholder; nothing is lost.
@@ -360,3 +363,5 @@ AsyncTask CliCommands::_subtitle(QString path, std::optional<QString> language, 
   out(*project->exportPath);
   if (srt) out(_srt(project));
 }
+
+}  // namespace vexila

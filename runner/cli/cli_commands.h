@@ -12,6 +12,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace vexila {
+
 class InterruptWatcher;
 class ProjectJobs;
 
@@ -64,3 +66,5 @@ class CliCommands : public QObject {
   ModelStore _models;
   TerminalProgress _progress;
 };
+
+}  // namespace vexila

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace vexila {
+
 namespace {
 
 int pipeEnds[2] = {-1, -1};
@@ -38,3 +40,5 @@ InterruptWatcher::~InterruptWatcher() {
     pipeEnds[0] = pipeEnds[1] = -1;
   }
 }
+
+}  // namespace vexila

@@ -4,6 +4,8 @@
 
 class QSocketNotifier;
 
+namespace vexila {
+
 // Turns Ctrl-C (SIGINT) into the Qt signal `interrupted` on the main thread. The first
 // Ctrl-C is delivered as a signal; a second one ends the process as usual.
 class InterruptWatcher : public QObject {
@@ -19,3 +21,5 @@ class InterruptWatcher : public QObject {
  private:
   QSocketNotifier *_notifier = nullptr;
 };
+
+}  // namespace vexila

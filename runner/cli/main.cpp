@@ -12,13 +12,13 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication::setApplicationName("Vexila");
   QGuiApplication app(argc, argv);
-  startUp();
-  media::registerMorvelinNativePlugin();
+  vexila::startUp();
+  vexila::media::registerMorvelinNativePlugin();
 
-  InterruptWatcher interrupts;
-  CliCommands commands(dataDir(), interrupts);
+  vexila::InterruptWatcher interrupts;
+  vexila::CliCommands commands(vexila::dataDir(), interrupts);
   int status = 0;
-  AsyncTask task = commands.run(app.arguments().mid(1), status);
+  vexila::AsyncTask task = commands.run(app.arguments().mid(1), status);
   if (!task.future.isFinished()) {
     task.future.then(&app, [&app] { app.quit(); });
     app.exec();

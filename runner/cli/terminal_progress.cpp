@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace vexila {
+
 namespace {
 
 QString bar(int percent) {
@@ -42,3 +44,5 @@ void TerminalProgress::finish() {
   _step.clear();
   _percent = -1;
 }
+
+}  // namespace vexila

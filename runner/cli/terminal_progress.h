@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vexila {
+
 // One progress line on standard error: redrawn in place on a terminal, otherwise printed
 // as a new line when the step changes or the percentage moves by ten.
 class TerminalProgress {
@@ -18,3 +20,5 @@ class TerminalProgress {
   int _percent = -1;
   bool _open = false;
 };
+
+}  // namespace vexila

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "raw audio is written as native float32");
@@ -228,4 +228,4 @@ MethodReply AudioExtractor::failureReply(const MediaError &failure, bool cancell
   return reply("extract_failed");
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace media {
+namespace vexila::media {
 
 class MediaError;
 
@@ -39,4 +39,4 @@ class AudioExtractor : public MediaJob {
   std::atomic_int _progress{0};
 };
 
-}  // namespace media
+}  // namespace vexila::media

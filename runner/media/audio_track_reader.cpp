@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 // Rates the AAC encoder takes as they are; any other is resampled to 48 kHz.
@@ -168,4 +168,4 @@ bool AudioTrackReader::canReadOn(std::int64_t first) const {
 
 std::int64_t AudioTrackReader::bufferedEnd() const { return _bufferStart + av_audio_fifo_size(_buffer); }
 
-}  // namespace media
+}  // namespace vexila::media

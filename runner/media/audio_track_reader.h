@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 }
 
-namespace media {
+namespace vexila::media {
 
 // The sound of a file's first audio stream as planar float samples at the output's
 // rate and channel layout, addressed by sample index on the file's timeline (index
@@ -54,4 +54,4 @@ class AudioTrackReader {
   bool _ended = false;
 };
 
-}  // namespace media
+}  // namespace vexila::media

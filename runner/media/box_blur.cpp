@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 // One running-sum box pass over `count` samples spaced `stride` apart.
@@ -73,4 +73,4 @@ void gaussianBlurPlane(const Plane &plane, double sigma) {
   }
 }
 
-}  // namespace media
+}  // namespace vexila::media

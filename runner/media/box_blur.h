@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace media {
+namespace vexila::media {
 
 // A soft Gaussian look at box-filter cost: three box passes whose widths are chosen
 // so that their variances add up to sigma², each pass separable and O(1) per pixel.
@@ -17,4 +17,4 @@ std::array<int, 3> gaussianBoxWidths(double sigma);
 // so the borders keep their colour instead of fading to black.
 void gaussianBlurPlane(const Plane &plane, double sigma);
 
-}  // namespace media
+}  // namespace vexila::media

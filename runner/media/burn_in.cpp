@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 using Json = ChannelValue;
@@ -271,4 +271,4 @@ void BurnIn::start(QThreadPool &workers, JobCompletion done) {
   });
 }
 
-}  // namespace media
+}  // namespace vexila::media

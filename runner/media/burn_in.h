@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace media {
+namespace vexila::media {
 
 // What a burn-in is asked to make, read from the channel's argument map.
 struct BurnInRequest {
@@ -56,4 +56,4 @@ class BurnIn : public MediaJob {
   std::atomic<bool> _cancelled{false};
 };
 
-}  // namespace media
+}  // namespace vexila::media

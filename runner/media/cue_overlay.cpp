@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 struct LumaWeights {
@@ -156,4 +156,4 @@ void CueOverlay::drawAt(AVFrame *frame, std::int64_t tMs) {
   if (_shown) _shown->drawOver(frame);
 }
 
-}  // namespace media
+}  // namespace vexila::media

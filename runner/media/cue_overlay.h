@@ -9,7 +9,7 @@
 
 struct AVFrame;
 
-namespace media {
+namespace vexila::media {
 
 // A subtitle picture and the span of output time it covers (start inclusive, end exclusive).
 struct CueSpan {
@@ -58,4 +58,4 @@ class CueOverlay {
   std::optional<CueImage> _shown;
 };
 
-}  // namespace media
+}  // namespace vexila::media

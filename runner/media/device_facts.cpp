@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 bool anyInterfaceOnline() {
@@ -37,4 +37,4 @@ NetworkFacts NetworkMonitor::current() const {
   return {online, online && information->isMetered()};
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace media {
+namespace vexila::media {
 
 // The machine's physical memory in bytes; 0 when unknown.
 int64_t physicalMemoryBytes();
@@ -24,4 +24,4 @@ class NetworkMonitor {
   bool _backend = false;
 };
 
-}  // namespace media
+}  // namespace vexila::media

@@ -2,7 +2,7 @@
 
 #include <new>
 
-namespace media {
+namespace vexila::media {
 
 FramePtr allocFrame() {
   FramePtr frame(av_frame_alloc());
@@ -16,4 +16,4 @@ PacketPtr allocPacket() {
   return packet;
 }
 
-}  // namespace media
+}  // namespace vexila::media

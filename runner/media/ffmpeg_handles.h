@@ -9,7 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace media {
+namespace vexila::media {
 
 // Owning handles for FFmpeg objects, freed with FFmpeg's own functions.
 struct FormatContextCloser {
@@ -41,4 +41,4 @@ using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
 FramePtr allocFrame();
 PacketPtr allocPacket();
 
-}  // namespace media
+}  // namespace vexila::media

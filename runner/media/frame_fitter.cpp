@@ -14,7 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 // Below this the box cascade on a shrunken copy would lose its Gaussian shape.
@@ -242,4 +242,4 @@ void FrameFitter::scale(ScalerPtr &context, int flags, const AVFrame *from, Rect
   sws_scale(context.get(), source, from->linesize, 0, fromRect.height, target, to->linesize);
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -3,7 +3,7 @@
 #include "media/ffmpeg_handles.h"
 #include "media/render_plan.h"
 
-namespace media {
+namespace vexila::media {
 
 // Turns each decoded source frame into one output picture: upright by the
 // orientation, then fitted into the render size by the fill mode. Everything is
@@ -46,4 +46,4 @@ class FrameFitter {
   ScalerPtr _pictureScaler;
 };
 
-}  // namespace media
+}  // namespace vexila::media

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 // One filter holding the file patterns of every video type the system knows.
@@ -68,4 +68,4 @@ void Importer::finishPick(const QString &path) {
   if (reply) reply(MethodReply::value(path.isEmpty() ? ChannelValue(nullptr) : ChannelValue(path.toStdString())));
 }
 
-}  // namespace media
+}  // namespace vexila::media

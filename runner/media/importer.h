@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-namespace media {
+namespace vexila::media {
 
 // Answers the import channel "morvelin/import": `pickFile` lets the user choose one video
 // file in a file dialog; `takeShared` and `takeSharedText` answer null, as this program
@@ -31,4 +31,4 @@ class Importer : public QObject {
   QPointer<QFileDialog> _dialog;
 };
 
-}  // namespace media
+}  // namespace vexila::media

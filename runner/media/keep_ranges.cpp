@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace media {
+namespace vexila::media {
 
 std::vector<StitchPart> stitchParts(const std::vector<KeepRange> &keep, TimeSpanUs video) {
   std::vector<StitchPart> parts;
@@ -21,4 +21,4 @@ std::int64_t stitchedDurationUs(const std::vector<StitchPart> &parts) {
   return parts.empty() ? 0 : parts.back().outEndUs();
 }
 
-}  // namespace media
+}  // namespace vexila::media

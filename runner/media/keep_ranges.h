@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace media {
+namespace vexila::media {
 
 // Source time ranges kept by the user's cuts, and how they lie end to end on the
 // output timeline. Times are microseconds so that millisecond ranges and stream
@@ -37,4 +37,4 @@ std::vector<StitchPart> stitchParts(const std::vector<KeepRange> &keep, TimeSpan
 // Sum of the parts' durations: the length of the output.
 std::int64_t stitchedDurationUs(const std::vector<StitchPart> &parts);
 
-}  // namespace media
+}  // namespace vexila::media

@@ -7,7 +7,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-namespace media {
+namespace vexila::media {
 
 MediaError::MediaError(std::string domain, int64_t code, std::string message,
                        std::shared_ptr<const MediaError> underlying)
@@ -48,4 +48,4 @@ std::string ffmpegErrorText(int averror) {
   return text;
 }
 
-}  // namespace media
+}  // namespace vexila::media

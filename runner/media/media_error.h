@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace media {
+namespace vexila::media {
 
 // Where a failure comes from; the channel classifies failures by domain and code.
 namespace domain {
@@ -56,4 +56,4 @@ bool isNoSpace(const MediaError &error);
 // The text of an FFmpeg error code.
 std::string ffmpegErrorText(int averror);
 
-}  // namespace media
+}  // namespace vexila::media

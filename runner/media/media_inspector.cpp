@@ -19,7 +19,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 constexpr int thumbnailBound = 256;
@@ -257,4 +257,4 @@ bool thumbnail(const std::string &input, const std::string &output) {
   }
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace media {
+namespace vexila::media {
 
 // Read-only queries of a media file. None of them touches the engine's job slots; they may
 // run on any thread, several at once.
@@ -22,4 +22,4 @@ ChannelValue probe(const std::string &path);
 // fitted within 256 × 256. Returns whether the file was written; never throws.
 bool thumbnail(const std::string &input, const std::string &output);
 
-}  // namespace media
+}  // namespace vexila::media

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace media {
+namespace vexila::media {
 
 // Delivers a job's outcome (the reply value or an error reply); called exactly once, from any thread.
 using JobCompletion = std::function<void(MethodReply)>;
@@ -29,4 +29,4 @@ class MediaJob : public std::enable_shared_from_this<MediaJob> {
   virtual void cancel() = 0;
 };
 
-}  // namespace media
+}  // namespace vexila::media

@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 // Only the local file protocol may be used: a path must never reach the network or
@@ -105,4 +105,4 @@ int64_t nominalFps(const AVStream *stream) {
   return roundedOrZero(av_q2d(rate));
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace media {
+namespace vexila::media {
 
 // An opened media file with its first video and first audio stream (either may be absent).
 // Cover pictures attached to audio files do not count as video.
@@ -46,4 +46,4 @@ int displayRotation(const AVStream *stream);
 // The stream's nominal frame rate rounded half away from zero; 0 when unknown.
 int64_t nominalFps(const AVStream *stream);
 
-}  // namespace media
+}  // namespace vexila::media

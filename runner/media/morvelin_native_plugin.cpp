@@ -11,10 +11,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace media {
+namespace vexila::media {
 namespace {
 
-MethodChannel videoChannel() { return MethodChannel(::VideoEngine::channelName, MethodChannel::Side::Platform); }
+MethodChannel videoChannel() { return MethodChannel(VideoEngineClient::channelName, MethodChannel::Side::Platform); }
 MethodChannel importChannel() { return MethodChannel(ImportChannel::channelName, MethodChannel::Side::Platform); }
 
 }  // namespace
@@ -44,4 +44,4 @@ void registerMorvelinNativePlugin() {
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [plugin] { delete plugin; });
 }
 
-}  // namespace media
+}  // namespace vexila::media

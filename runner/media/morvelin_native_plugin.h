@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace media {
+namespace vexila::media {
 
 class Importer;
 class VideoEngine;
@@ -27,4 +27,4 @@ class MorvelinNativePlugin {
 // Creates the plug-in for the life of the application; call once, after the QApplication exists.
 void registerMorvelinNativePlugin();
 
-}  // namespace media
+}  // namespace vexila::media

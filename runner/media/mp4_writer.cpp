@@ -7,7 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 constexpr std::int64_t kAudioBitRate = 128000;
@@ -174,4 +174,4 @@ void Mp4Writer::send(AVCodecContext *codec, AVStream *stream, const AVFrame *fra
   }
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 }
 
-namespace media {
+namespace vexila::media {
 
 // Settings of the H.264 picture: size, constant rate and the colour description
 // the frames carry (copied from the source so that players show its colours).
@@ -70,4 +70,4 @@ class Mp4Writer {
   bool _fileOpen = false;
 };
 
-}  // namespace media
+}  // namespace vexila::media

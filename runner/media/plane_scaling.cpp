@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 // The source samples [begin, end) under each target sample when `source` samples are
@@ -96,4 +96,4 @@ void enlargeBilinear(const Plane &from, const Plane &to, PlaneRegion region) {
   }
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace media {
+namespace vexila::media {
 
 // Plain 8-bit sample planes and the two resamplings the blurred fill needs, cheap
 // enough to run on every frame.
@@ -25,4 +25,4 @@ void shrinkByArea(const Plane &from, const Plane &to);
 // target samples inside `region`.
 void enlargeBilinear(const Plane &from, const Plane &to, PlaneRegion region);
 
-}  // namespace media
+}  // namespace vexila::media

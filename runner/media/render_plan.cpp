@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 int evenAtLeastTwo(double side) { return static_cast<int>(std::max<std::int64_t>(2, 2 * roundHalfAway(side / 2.0))); }
@@ -49,4 +49,4 @@ PixelSize renderSize(PixelSize display, const std::optional<OutputFrame> &frame,
 
 int outputFrameRate(std::int64_t nominalFps) { return static_cast<int>(std::clamp<std::int64_t>(nominalFps, 24, 60)); }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace media {
+namespace vexila::media {
 
 // The geometry and timing of a burned-in output: how the source is turned
 // upright, at which size it is rendered and at which constant frame rate.
@@ -42,4 +42,4 @@ int outputFrameRate(std::int64_t nominalFps);
 // Rounds half away from zero, as every rounding of a burn-in does; 0 for NaN or infinity.
 std::int64_t roundHalfAway(double value);
 
-}  // namespace media
+}  // namespace vexila::media

@@ -3,7 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 constexpr int callTimeoutMs = 2000;  // the main thread waits this long at most for the bus
@@ -31,4 +31,4 @@ void ScreenInhibitor::release(uint32_t cookie) {
   if (bus.isConnected()) bus.call(screenSaverCall("UnInhibit", {cookie}), QDBus::NoBlock);
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace media {
+namespace vexila::media {
 
 // Keeps the display awake through the session's org.freedesktop.ScreenSaver service.
 // Without a session bus or without the service it does nothing.
@@ -16,4 +16,4 @@ class ScreenInhibitor {
   static void release(uint32_t cookie);
 };
 
-}  // namespace media
+}  // namespace vexila::media

@@ -2,7 +2,7 @@
 
 #include "media/media_error.h"
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 constexpr AVRational kMicroseconds{1, 1000000};
@@ -101,4 +101,4 @@ std::int64_t TrackDecoder::toStreamTime(std::int64_t timeUs) const {
   return av_rescale_q(timeUs + _originUs, kMicroseconds, _stream->time_base);
 }
 
-}  // namespace media
+}  // namespace vexila::media

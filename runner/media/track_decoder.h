@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace media {
+namespace vexila::media {
 
 // Demuxes and decodes one stream of a file on its own, so that the video and the
 // sound of a burn-in can each seek to the ranges they need. Times are microseconds
@@ -50,4 +50,4 @@ class TrackDecoder {
   bool _draining = false;
 };
 
-}  // namespace media
+}  // namespace vexila::media

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 std::string stringArgument(const ChannelValue &arguments, const char *key) {
@@ -151,4 +151,4 @@ void VideoEngine::finishJob(const MediaJob *job, const ReplySink &reply, const M
   reply(outcome);
 }
 
-}  // namespace media
+}  // namespace vexila::media

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace media {
+namespace vexila::media {
 
 // The native media engine behind the channel "morvelin/video": the dispatcher, the one
 // job slot shared by the long jobs (extractAudio, burnIn), progress, cancel, free space,
@@ -64,4 +64,4 @@ class VideoEngine : public QObject {
   QThreadPool _utility;
 };
 
-}  // namespace media
+}  // namespace vexila::media

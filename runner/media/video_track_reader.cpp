@@ -2,7 +2,7 @@
 
 #include "media/media_error.h"
 
-namespace media {
+namespace vexila::media {
 namespace {
 
 // Without an index to tell where key frames lie, decoding on is preferred for gaps
@@ -50,4 +50,4 @@ bool VideoTrackReader::decodeAhead() {
   return true;
 }
 
-}  // namespace media
+}  // namespace vexila::media

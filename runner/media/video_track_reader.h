@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace media {
+namespace vexila::media {
 
 // The frames of a file's first video stream as they are shown over time: asked for
 // a time, it answers with the frame on screen at that time, decoding forward and
@@ -39,4 +39,4 @@ class VideoTrackReader {
   bool _hasAhead = false;
 };
 
-}  // namespace media
+}  // namespace vexila::media

@@ -7,9 +7,9 @@
 int main(int argc, char **argv) {
   QApplication::setApplicationName("Vexila");
   QApplication app(argc, argv);
-  media::registerMorvelinNativePlugin();
-  startUp();
-  MainWindow window;
+  vexila::media::registerMorvelinNativePlugin();
+  vexila::startUp();
+  vexila::MainWindow window;
   window.show();
   return app.exec();
 }

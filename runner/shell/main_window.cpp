@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStyle>
 
+namespace vexila {
+
 namespace {
 const char *const kGeometryKey = "VexilaMain";
 
@@ -29,3 +31,5 @@ void MainWindow::closeEvent(QCloseEvent *event) {
   windowSettings().setValue(kGeometryKey, saveGeometry());
   QMainWindow::closeEvent(event);
 }
+
+}  // namespace vexila

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+namespace vexila {
+
 // The one window of the program. Opens 1280 x 820 centred the first time; afterwards where
 // the user last left it (kept under "VexilaMain" in the program's QSettings).
 class MainWindow : public QMainWindow {
@@ -16,3 +18,5 @@ class MainWindow : public QMainWindow {
  private:
   void _placeFirstTime();
 };
+
+}  // namespace vexila

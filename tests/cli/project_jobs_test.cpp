@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 using namespace pipeline_fixture;
@@ -84,7 +86,7 @@ TEST_F(ProjectJobsTest, RecognisesExportsAndWritesSrtLeavingNoWorkingFiles) {
 
   // The cues are the engine's own segments, normalised, with the user's dictionary applied.
   const QString audio = QDir(project->dir).filePath("reference.f32");
-  await(VideoEngine::extractAudio(QDir(project->dir).filePath("source.mp4"), audio));
+  await(VideoEngineClient::extractAudio(QDir(project->dir).filePath("source.mp4"), audio));
   QFile file(audio);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -206,7 +208,7 @@ TEST_F(ProjectJobsTest, AModelThatCannotBeLoadedAsksForTheLightModel) {
 
 // A media engine that reports a ten-minute video on a nearly full disk.
 void installNearlyFullEngine() {
-  MethodChannel(VideoEngine::channelName, MethodChannel::Side::Platform)
+  MethodChannel(VideoEngineClient::channelName, MethodChannel::Side::Platform)
       .setMethodCallHandler([](const MethodCall &call, ReplySink reply) {
         if (call.method == "probe") {
           reply(MethodReply::value({{"width", 1280}, {"height", 720}, {"durationMs", 600000}, {"mime", "video/mp4"}}));

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <system_error>
 
+using namespace vexila;
+
 namespace {
 
 struct Read {

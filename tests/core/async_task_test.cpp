@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace vexila;
+
 namespace {
 
 // Waits for `future` while serving the main thread's events, as a screen would.

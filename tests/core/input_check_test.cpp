@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
+namespace vexila {
+
 inline void PrintTo(const InputIssue &issue, std::ostream *os) {
   *os << (issue.blocking ? "block: " : "warn: ") << issue.message.toStdString();
 }
+
+}  // namespace vexila
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 class ProjectStoreTest : public ::testing::Test {

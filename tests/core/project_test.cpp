@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <system_error>
 
+using namespace vexila;
+
 namespace {
 
 Timestamp at(const char *iso) { return parseIsoDateTime(iso); }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 void touch(const QString &path) {

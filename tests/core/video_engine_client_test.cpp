@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace vexila;
+
 namespace {
 
 void ensureApplication() {
@@ -43,7 +45,7 @@ class ScriptedEngine : public ::testing::Test {
   }
   void TearDown() override { channel.setMethodCallHandler(nullptr); }
 
-  MethodChannel channel{VideoEngine::channelName, MethodChannel::Side::Platform};
+  MethodChannel channel{VideoEngineClient::channelName, MethodChannel::Side::Platform};
   std::vector<MethodCall> calls;
   MethodReply nextReply = MethodReply::value(nullptr);
 };
@@ -71,7 +73,7 @@ std::vector<std::string> keysOf(const ChannelValue &map) {
 
 TEST_F(ScriptedEngine, InspectReadsTheReplyAndSendsThePath) {
   nextReply = MethodReply::value(inspectReply());
-  const VideoInfo info = await(VideoEngine::inspect("/videos/clip.mp4"));
+  const VideoInfo info = await(VideoEngineClient::inspect("/videos/clip.mp4"));
   EXPECT_EQ(info.durationMs, 61000);
   EXPECT_EQ(info.fileBytes, 123456);
   EXPECT_EQ(info.videoMime, "video/avc");
@@ -119,7 +121,7 @@ TEST(VideoInfoFromMap, WrongShapesAreTypeErrors) {
 TEST_F(ScriptedEngine, ErrorRepliesCarryCodeMessageAndDetails) {
   nextReply = MethodReply::error("probe_failed", "No video track", ChannelValue({{"why", 1}}));
   try {
-    await(VideoEngine::probe("/a.m4a"));
+    await(VideoEngineClient::probe("/a.m4a"));
     FAIL() << "expected a channel error";
   } catch (const ChannelError &error) {
     EXPECT_EQ(error.code(), "probe_failed");
@@ -130,42 +132,42 @@ TEST_F(ScriptedEngine, ErrorRepliesCarryCodeMessageAndDetails) {
 
 TEST_F(ScriptedEngine, ScalarRepliesAndTheirNulls) {
   nextReply = MethodReply::value(nullptr);
-  EXPECT_FALSE(await(VideoEngine::thumbnail("/in.mp4", "/thumb.jpg")));
+  EXPECT_FALSE(await(VideoEngineClient::thumbnail("/in.mp4", "/thumb.jpg")));
   EXPECT_EQ(calls.back().arguments, ChannelValue({{"input", "/in.mp4"}, {"output", "/thumb.jpg"}}));
-  EXPECT_EQ(await(VideoEngine::progress()), -2);
-  EXPECT_THROW(await(VideoEngine::extractAudio("/in.mp4", "/audio.f32")), JsonTypeError);
-  EXPECT_THROW(await(VideoEngine::freeBytes("/data")), JsonTypeError);
-  EXPECT_NO_THROW(await(VideoEngine::cancel()));
+  EXPECT_EQ(await(VideoEngineClient::progress()), -2);
+  EXPECT_THROW(await(VideoEngineClient::extractAudio("/in.mp4", "/audio.f32")), JsonTypeError);
+  EXPECT_THROW(await(VideoEngineClient::freeBytes("/data")), JsonTypeError);
+  EXPECT_NO_THROW(await(VideoEngineClient::cancel()));
 
   nextReply = MethodReply::value(-1);
-  EXPECT_EQ(await(VideoEngine::progress()), -1);
+  EXPECT_EQ(await(VideoEngineClient::progress()), -1);
   nextReply = MethodReply::value(true);
-  EXPECT_TRUE(await(VideoEngine::thumbnail("/in.mp4", "/thumb.jpg")));
+  EXPECT_TRUE(await(VideoEngineClient::thumbnail("/in.mp4", "/thumb.jpg")));
   nextReply = MethodReply::value(48000);
-  EXPECT_EQ(await(VideoEngine::extractAudio("/in.mp4", "/audio.f32")), 48000);
+  EXPECT_EQ(await(VideoEngineClient::extractAudio("/in.mp4", "/audio.f32")), 48000);
   nextReply = MethodReply::value("12");
-  EXPECT_THROW(await(VideoEngine::freeBytes("/data")), JsonTypeError);
+  EXPECT_THROW(await(VideoEngineClient::freeBytes("/data")), JsonTypeError);
 }
 
 TEST_F(ScriptedEngine, RecordsAreReadStrictly) {
   nextReply = MethodReply::value({{"totalRam", 8589934592LL}, {"online", true}, {"metered", false}});
-  const DeviceInfo device = await(VideoEngine::device());
+  const DeviceInfo device = await(VideoEngineClient::device());
   EXPECT_EQ(device.totalRam, 8589934592LL);
   EXPECT_TRUE(device.online);
   EXPECT_TRUE(calls.back().arguments.is_null());
   nextReply = MethodReply::value({{"totalRam", 1}, {"online", true}});
-  EXPECT_THROW(await(VideoEngine::device()), JsonTypeError);
+  EXPECT_THROW(await(VideoEngineClient::device()), JsonTypeError);
 
   nextReply = MethodReply::value({{"width", 1080}, {"height", 1920}, {"durationMs", 5000}, {"mime", "video/mp4"}});
-  const ProbeResult probe = await(VideoEngine::probe("/p.mp4"));
+  const ProbeResult probe = await(VideoEngineClient::probe("/p.mp4"));
   EXPECT_EQ(probe.height, 1920);
   EXPECT_EQ(probe.mime, "video/mp4");
   nextReply = MethodReply::value({{"width", 1080}, {"height", 1920}, {"durationMs", 5000}});
-  EXPECT_THROW(await(VideoEngine::probe("/p.mp4")), JsonTypeError);
+  EXPECT_THROW(await(VideoEngineClient::probe("/p.mp4")), JsonTypeError);
 }
 
 TEST_F(ScriptedEngine, KeepScreenOnSendsTheFlag) {
-  await(VideoEngine::keepScreenOn(true));
+  await(VideoEngineClient::keepScreenOn(true));
   EXPECT_EQ(calls.back().method, "keepScreenOn");
   EXPECT_EQ(calls.back().arguments, ChannelValue({{"on", true}}));
 }
@@ -173,15 +175,15 @@ TEST_F(ScriptedEngine, KeepScreenOnSendsTheFlag) {
 TEST_F(ScriptedEngine, BurnInSendsItsArgumentsInOrder) {
   const ChannelValue cues = ChannelValue::array({{{"path", "/cues/cue_0000.png"}, {"startMs", 0}, {"endMs", 900}}});
   nextReply = MethodReply::value({{"elapsedMs", 10}, {"durationMs", 5000}});
-  const ChannelValue reply = await(VideoEngine::burnIn("/in.mp4", "/out.mp4", cues, std::nullopt));
+  const ChannelValue reply = await(VideoEngineClient::burnIn("/in.mp4", "/out.mp4", cues, std::nullopt));
   EXPECT_EQ(reply["durationMs"], 5000);
   const ChannelValue &sent = calls.back().arguments;
   EXPECT_EQ(keysOf(sent), (std::vector<std::string>{"input", "output", "cues", "shortSide"}));
   EXPECT_TRUE(sent["shortSide"].is_null());
   EXPECT_EQ(sent["cues"], cues);
 
-  await(VideoEngine::burnIn("/in.mp4", "/out.mp4", cues, 1080, std::vector<KeepRange>{{0, 1500}, {4000, 9000}},
-                            BurnInFrame{"blur", 1080, 1920}));
+  await(VideoEngineClient::burnIn("/in.mp4", "/out.mp4", cues, 1080, std::vector<KeepRange>{{0, 1500}, {4000, 9000}},
+                                  BurnInFrame{"blur", 1080, 1920}));
   const ChannelValue &full = calls.back().arguments;
   EXPECT_EQ(keysOf(full),
             (std::vector<std::string>{"input", "output", "cues", "shortSide", "width", "height", "fill", "keep"}));
@@ -190,12 +192,12 @@ TEST_F(ScriptedEngine, BurnInSendsItsArgumentsInOrder) {
   EXPECT_EQ(full["shortSide"], 1080);
 
   nextReply = MethodReply::value(nullptr);
-  EXPECT_THROW(await(VideoEngine::burnIn("/in.mp4", "/out.mp4", cues, std::nullopt)), JsonTypeError);
+  EXPECT_THROW(await(VideoEngineClient::burnIn("/in.mp4", "/out.mp4", cues, std::nullopt)), JsonTypeError);
 }
 
 TEST(MethodChannel, UnhandledCallsAreNotImplemented) {
   ensureApplication();
-  EXPECT_THROW(await(VideoEngine::progress()), NotImplementedError);
+  EXPECT_THROW(await(VideoEngineClient::progress()), NotImplementedError);
 }
 
 TEST(MethodChannel, RepliesFromWorkerThreadsArriveOnTheMainThread) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <numeric>
 
+using namespace vexila;
+
 extern "C" {
 #include <libavutil/error.h>
 }

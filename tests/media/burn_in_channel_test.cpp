@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+using namespace vexila;
+
 using fixtures::callVideo;
 namespace fs = std::filesystem;
 

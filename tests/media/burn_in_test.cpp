@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace vexila;
+
 using namespace media;
 using namespace burnin_test;
 using Json = nlohmann::ordered_json;

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+using namespace vexila;
+
 namespace fixtures {
 
 MethodReply call(const std::string &channel, const std::string &method, ChannelValue arguments) {

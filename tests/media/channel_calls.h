@@ -8,10 +8,11 @@ namespace fixtures {
 
 // Sends a call from the application's end of `channel` and runs the event loop until its
 // reply arrives.
-MethodReply call(const std::string &channel, const std::string &method, ChannelValue arguments = nullptr);
+vexila::MethodReply call(const std::string &channel, const std::string &method,
+                         vexila::ChannelValue arguments = nullptr);
 
 // The same on "morvelin/video".
-MethodReply callVideo(const std::string &method, ChannelValue arguments = nullptr);
+vexila::MethodReply callVideo(const std::string &method, vexila::ChannelValue arguments = nullptr);
 
 // Runs the event loop until `done` holds.
 template <typename Predicate>

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 const char *const importChannel = "morvelin/import";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 using namespace media;
 
 TEST(KeepRanges, RangesAreLaidEndToEndInTheGivenOrder) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace vexila;
+
 using fixtures::callVideo;
 namespace fs = std::filesystem;
 

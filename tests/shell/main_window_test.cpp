@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 class MainWindowTest : public ::testing::Test {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 // True when both lists hold the same cue data without a copy of the texts.

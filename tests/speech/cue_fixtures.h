@@ -9,6 +9,10 @@
 #include <optional>
 #include <ostream>
 
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace vexila {
+
 inline Segment cue(int startMs, int endMs, const QString &text, const QStringList &keywords = {},
                    std::optional<QString> translation = std::nullopt) {
   Segment s;
@@ -22,8 +26,6 @@ inline Segment cue(int startMs, int endMs, const QString &text, const QStringLis
 
 inline Segment word(int startMs, int endMs, const QString &text) { return cue(startMs, endMs, text); }
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 inline void PrintTo(const Segment &s, std::ostream *os) {
   *os << "{" << s.startMs << "-" << s.endMs << " \"" << s.text.toStdString() << "\" kw["
       << s.keywords.join(u',').toStdString() << "]";
@@ -32,6 +34,8 @@ inline void PrintTo(const Segment &s, std::ostream *os) {
 }
 
 inline void PrintTo(const WordTime &t, std::ostream *os) { *os << "(" << t.start << "," << t.end << ")"; }
+
+}  // namespace vexila
 
 // A text of exactly `length` UTF-16 units.
 inline QString textOfLength(qsizetype length, QChar fill = u'a') { return QString(length, fill); }

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
+namespace vexila {
+
 inline void PrintTo(const Cut &cut, std::ostream *os) { *os << "[" << cut.start << "," << cut.end << ")"; }
+
+}  // namespace vexila
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 class DictionaryTest : public ::testing::Test {

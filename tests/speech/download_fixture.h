@@ -47,7 +47,7 @@ inline void writeFile(const QString &path, const std::string &bytes) {
 
 // A model served at "/models/<file>" (or at `path`) with the given content.
 struct ServedModel {
-  ModelInfo info;
+  vexila::ModelInfo info;
   std::string content;
   std::string path;
 };
@@ -74,15 +74,15 @@ class DownloadTest : public ::testing::Test {
     return model;
   }
 
-  ModelCatalogue catalogue() const {
-    ModelCatalogue result;
+  vexila::ModelCatalogue catalogue() const {
+    vexila::ModelCatalogue result;
     result.models = {small.info, base.info};
     result.voiceActivity = vad.info;
     return result;
   }
 
-  ModelStore makeStore(std::optional<QString> chosen = std::nullopt) const {
-    return ModelStore(
+  vexila::ModelStore makeStore(std::optional<QString> chosen = std::nullopt) const {
+    return vexila::ModelStore(
         dataDir, [chosen] { return chosen; }, catalogue());
   }
 

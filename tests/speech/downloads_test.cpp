@@ -2,6 +2,8 @@
 
 #include "download_fixture.h"
 
+using namespace vexila;
+
 namespace {
 
 class DownloadsTest : public DownloadTest {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 constexpr qint64 kGiB = 1073741824;

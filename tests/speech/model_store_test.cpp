@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+using namespace vexila;
+
 namespace {
 
 struct Outcome {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 QString fakePinyin(const QString &text) { return u"py:"_qs + text; }

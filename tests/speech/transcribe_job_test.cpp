@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 // The binding under test opens and closes the stand-in engine for every call;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 // A 16:9 picture, red on the left half and blue on the right.

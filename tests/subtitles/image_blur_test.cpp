@@ -5,6 +5,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 TEST(ImageBlur, KeepsAUniformPictureUniformUpToItsEdges) {
   QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor(200, 100, 50));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 TEST(Reframe, RatiosOfTheFrameTable) {
   EXPECT_FALSE(ratioOf("source"));
   EXPECT_FALSE(ratioOf("2:3"));

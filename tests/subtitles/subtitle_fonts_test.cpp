@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 QList<QGlyphRun> shape(const QFont &font, const QString &text) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 SubtitleStyle preset(const QString &key) {

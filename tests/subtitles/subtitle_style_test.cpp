@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 Json parse(const char *text) { return Json::parse(text); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vexila;
+
 namespace {
 
 Segment cue(qint64 start, qint64 end, const QString &text) {
