@@ -19,7 +19,10 @@ class UiTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "test_core_ui";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Left to the end of the process: destroying it among the other statics at exit
+    // crashes in Qt's input devices.
+    static QApplication *app = new QApplication(argc, argv);
+    Q_UNUSED(app);
     registerInterfaceFonts();
     applyTheme(buildTheme(false));
   }

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -80,6 +81,11 @@ void HouseStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     default:
       QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
+}
+
+void HouseStyle::polish(QWidget *widget) {
+  if (auto *button = qobject_cast<QPushButton *>(widget)) button->setAutoDefault(true);
+  QProxyStyle::polish(widget);
 }
 
 int HouseStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const {

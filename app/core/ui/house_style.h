@@ -10,7 +10,7 @@ namespace vexila {
 QColor focusRing(const AppColors &colors);
 
 // The painted parts the style sheet cannot give: check box and radio indicators with their
-// focus ring, and the chevron of drop-downs.
+// focus ring, and the chevron of drop-downs. Enter presses a focused button, as Space does.
 class HouseStyle : public QProxyStyle {
   Q_OBJECT
 
@@ -19,6 +19,8 @@ class HouseStyle : public QProxyStyle {
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+  using QProxyStyle::polish;
+  void polish(QWidget *widget) override;
   int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
                   const QWidget *widget = nullptr) const override;
 };

@@ -22,6 +22,8 @@ namespace vexila {
 
 namespace {
 
+constexpr int kInset = 12;  // of a row's text within its hover and focus highlight
+
 // One component in a group's card: its name, a pill with its licence kind and a chevron.
 class LicenseRow : public QAbstractButton {
  public:
@@ -40,7 +42,7 @@ class LicenseRow : public QAbstractButton {
  protected:
   void resizeEvent(QResizeEvent *) override {
     const QSize pill = _pill->sizeHint();
-    _pill->setGeometry(width() - 44 - pill.width(), (height() - pill.height()) / 2, pill.width(), pill.height());
+    _pill->setGeometry(width() - 50 - pill.width(), (height() - pill.height()) / 2, pill.width(), pill.height());
   }
   void paintEvent(QPaintEvent *) override {
     const AppColors &c = appColors();
@@ -49,16 +51,16 @@ class LicenseRow : public QAbstractButton {
     if (hasFocus() || underMouse()) {
       painter.setPen(hasFocus() ? QPen(focusRing(c), 2) : Qt::NoPen);
       painter.setBrush(c.soft);
-      painter.drawRoundedRect(QRectF(rect()).adjusted(-8, 1, 8, -1), 14, 14);
+      painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 14, 14);
     }
-    const QRect name = rect().adjusted(0, 0, -(56 + _pill->width()), 0);
+    const QRect name = rect().adjusted(kInset, 0, -(62 + _pill->width()), 0);
     painter.setPen(c.body);
     painter.setFont(font());
     painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(text(), Qt::ElideRight, name.width()));
     painter.setPen(c.muted);
     painter.setFont(iconFont(18));
-    painter.drawText(QRect(width() - 28, 0, 28, height()), Qt::AlignCenter, iconGlyph("caret-right"));
+    painter.drawText(QRect(width() - 28 - kInset, 0, 28, height()), Qt::AlignCenter, iconGlyph("caret-right"));
   }
 
  private:
@@ -108,7 +110,7 @@ void LicensesPage::_showGroups() {
     setTextRole(heading, TextRole::sectionHeading);
     heading->setContentsMargins(12, 10, 0, 0);
     layout->addWidget(heading);
-    auto *card = new SoftCard(QMargins(22, 8, 22, 8));
+    auto *card = new SoftCard(QMargins(10, 8, 10, 8));
     for (const LicenseComponent &component : group.members) {
       if (&component != &group.members.front()) card->layout()->addWidget(makeDivider());
       card->layout()->addWidget(_row(component));

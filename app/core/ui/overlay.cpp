@@ -25,6 +25,7 @@ void Overlay::open() {
   _focusBefore = QApplication::focusWidget();
   setGeometry(parentWidget()->rect());
   placeContent();
+  _under = _grabUnder();
   show();
   raise();
   _animateTo(1);
@@ -58,17 +59,37 @@ void Overlay::_animateTo(double end) {
   _animation->start();
 }
 
+QPixmap Overlay::_grabUnder() const {
+  QWidget *window = parentWidget();
+  QPixmap picture(window->size() * window->devicePixelRatio());
+  picture.setDevicePixelRatio(window->devicePixelRatio());
+  picture.fill(appColors().bg);
+  QPainter painter(&picture);
+  for (QObject *child : window->children()) {
+    auto *widget = qobject_cast<QWidget *>(child);
+    if (!widget || widget == this || !widget->isVisible() || widget->isWindow()) continue;
+    widget->render(&painter, widget->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  return picture;
+}
+
 void Overlay::setProgress(double progress) {
   _progress = progress;
   update();
 }
 
+// While the card moves, the overlay draws the window under it from a picture too and is
+// opaque, so that the page is not drawn again for every frame.
 void Overlay::freeze() {
   _picture = _content->grab();
   _content->hide();
+  if (_under.isNull()) _under = _grabUnder();
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 void Overlay::thaw() {
+  _under = QPixmap();
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
   _content->show();
   update();
 }
@@ -78,21 +99,15 @@ void Overlay::placeContent() { _content->setGeometry(cardRect()); }
 QColor Overlay::barrierColor() const { return QColor(0, 0, 0, appColors().dark ? 150 : 90); }
 
 void Overlay::paintCard(QPainter &painter, const QRect &card) const {
-  const AppColors &c = appColors();
   painter.setPen(Qt::NoPen);
-  for (int spread = 12; spread > 0; spread -= 3) {
-    QColor shade = QColor(0, 0, 0, c.dark ? 18 : 8);
-    painter.setBrush(shade);
-    painter.drawRoundedRect(QRectF(card).adjusted(-spread / 2.0, -spread / 3.0, spread / 2.0, spread),
-                            32 + spread / 2.0, 32 + spread / 2.0);
-  }
-  painter.setBrush(c.surface);
+  painter.setBrush(appColors().surface);
   painter.drawRoundedRect(card, 32, 32);
 }
 
 void Overlay::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (!_under.isNull()) painter.drawPixmap(0, 0, _under);
   QColor barrier = barrierColor();
   barrier.setAlphaF(barrier.alphaF() * _progress);
   painter.fillRect(rect(), barrier);
@@ -134,6 +149,8 @@ bool Overlay::eventFilter(QObject *watched, QEvent *event) {
     setGeometry(parentWidget()->rect());
     placeContent();
     if (!_content->isVisible()) _picture = _content->grab();
+    if (!_under.isNull()) _under = QPixmap();  // drawn live again; the next frame shows it
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
   }
   return false;
 }

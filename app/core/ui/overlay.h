@@ -52,10 +52,12 @@ class Overlay : public QWidget {
 
  private:
   void _animateTo(double end);
+  QPixmap _grabUnder() const;  // the window's other widgets as they are drawn now
 
   QWidget *_content;
   QPointer<QWidget> _focusBefore;
   QPixmap _picture;  // the card while it moves
+  QPixmap _under;    // the window under the overlay while the card moves
   QVariantAnimation *_animation = nullptr;
   double _progress = 0;
   bool _closing = false;

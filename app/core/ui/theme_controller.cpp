@@ -11,11 +11,14 @@ namespace vexila {
 
 namespace {
 
-// The old look as a picture over the window, fading out.
+// The old look fading into the new one, both as pictures over the window: an opaque layer,
+// so that the widgets under it are not drawn again for every frame.
 class FadingPicture : public QWidget {
  public:
-  FadingPicture(QWidget *window, QPixmap picture) : QWidget(window), _picture(std::move(picture)) {
+  FadingPicture(QWidget *window, QPixmap before, QPixmap after)
+      : QWidget(window), _before(std::move(before)), _after(std::move(after)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(window->rect());
     show();
     raise();
@@ -34,12 +37,13 @@ class FadingPicture : public QWidget {
  protected:
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
+    painter.drawPixmap(0, 0, _after);
     painter.setOpacity(_opacity);
-    painter.drawPixmap(0, 0, _picture);
+    painter.drawPixmap(0, 0, _before);
   }
 
  private:
-  QPixmap _picture;
+  QPixmap _before, _after;
   double _opacity = 1;
 };
 
@@ -69,8 +73,10 @@ void ThemeController::_update() {
   const bool dark = _wantsDark();
   if (dark == _dark) return;
   _dark = dark;
-  if (_window && _window->isVisible()) new FadingPicture(_window, _window->grab());
+  const bool fade = _window && _window->isVisible();
+  const QPixmap before = fade ? _window->grab() : QPixmap();
   applyTheme(buildTheme(dark));
+  if (fade) new FadingPicture(_window, before, _window->grab());
   emit themeChanged(dark);
 }
 
