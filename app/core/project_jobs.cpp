@@ -5,6 +5,7 @@
 #include "core/background_work.h"
 #include "core/input_check.h"
 #include "core/run_async.h"
+#include "core/user_error.h"
 #include "core/video_engine_client.h"
 #include "speech/cue_edits.h"
 #include "speech/cuts.h"
@@ -43,13 +44,6 @@ const QString kExportTmpFile = QStringLiteral("subtitled.tmp.mp4");
 const QString kExportFile = QStringLiteral("subtitled.mp4");
 const QString kSrtFile = QStringLiteral("subtitles.srt");
 const QString kCancelledText = QStringLiteral("Đã hủy");
-
-// A failure that already carries its sentence for the user.
-class UserError : public std::runtime_error {
- public:
-  explicit UserError(const QString &message) : std::runtime_error(message.toStdString()), message(message) {}
-  QString message;
-};
 
 // One sentence per media engine error code.
 QString friendly(const ChannelError &error) {
@@ -187,7 +181,7 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
   } catch (const ChannelError &e) {
     error = *_cancelled ? kCancelledText : friendly(e);
   } catch (const UserError &e) {
-    error = e.message;
+    error = e.message();
   } catch (const std::exception &e) {
     error = *_cancelled ? kCancelledText : failureText(e);
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "subtitles/subtitle_renderer.h"
 
 #include "core/run_async.h"
+#include "core/user_error.h"
 #include "speech/pinyin.h"
 #include "speech/transcript.h"
 #include "subtitles/glyph_outlines.h"
@@ -477,7 +478,7 @@ void writePng(const QImage &image, const QString &path) {
   const QByteArray png = encodeFastPng(image);
   QFile file(path);
   if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.flush())
-    throw CueRenderError(QStringLiteral("Không ghi được ảnh phụ đề %1: %2").arg(path, file.errorString()));
+    throw UserError(QStringLiteral("Không ghi được ảnh phụ đề %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace
@@ -487,9 +488,8 @@ std::vector<CueImage> renderCuePngs(const QString &directory, const std::vector<
   std::vector<CueImage> images;
   if (frames.empty()) return images;
   if (width < 1 || height < 1)
-    throw CueRenderError(QStringLiteral("Kích thước ảnh phụ đề không hợp lệ: %1×%2").arg(width).arg(height));
-  if (!QDir().mkpath(directory))
-    throw CueRenderError(QStringLiteral("Không tạo được thư mục ảnh phụ đề %1").arg(directory));
+    throw UserError(QStringLiteral("Kích thước ảnh phụ đề không hợp lệ: %1×%2").arg(width).arg(height));
+  if (!QDir().mkpath(directory)) throw UserError(QStringLiteral("Không tạo được thư mục ảnh phụ đề %1").arg(directory));
   for (size_t i = 0; i < frames.size(); ++i) {
     if (cancelled && cancelled()) break;
     const QString path = QDir(directory).filePath(QStringLiteral("cue_%1.png").arg(i, 4, 10, QLatin1Char('0')));

@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace vexila {
@@ -73,19 +72,9 @@ struct CueImage {
   Json toJson() const;
 };
 
-// A failure of renderCuePngs, with its sentence for the user.
-class CueRenderError : public std::runtime_error {
- public:
-  explicit CueRenderError(const QString &message) : std::runtime_error(message.toStdString()), _message(message) {}
-  const QString &message() const { return _message; }
-
- private:
-  QString _message;
-};
-
 // Writes one transparent RGBA PNG of exactly width × height per frame, one after the other,
 // as cue_0000.png, cue_0001.png… in `directory` (created with its parents). Throws
-// CueRenderError; images written before a failure stay. `cancelled`, when given, is asked
+// UserError; images written before a failure stay. `cancelled`, when given, is asked
 // between images and stops the work early (the result then holds the images written so far).
 std::vector<CueImage> renderCuePngs(const QString &directory, const std::vector<CueFrame> &frames, int width,
                                     int height, const std::function<bool()> &cancelled = {});

@@ -3,8 +3,8 @@
 // karaoke, keywords, bilingual and pinyin lines, hook title and bar, a cue cut with "…",
 // the framed-video fills, in landscape and portrait. Also writes index.html showing them all.
 // Usage: subtitle-gallery [folder]   (default: build/gallery/subtitles)
-#include "subtitles/framed_video.h"
 #include "subtitles/subtitle_renderer.h"
+#include "subtitles/ui/framed_video.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,13 +4,14 @@
 #include "core/channel_call.h"
 #include "core/export_options.h"
 #include "core/input_check.h"
+#include "core/project_import.h"
 #include "core/project_jobs.h"
 #include "core/project_store.h"
+#include "core/user_error.h"
 #include "core/video_engine_client.h"
 #include "interrupt_watcher.h"
 #include "speech/downloads.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPromise>
 
@@ -30,6 +31,19 @@ void err(const QString &text) {
   std::fflush(stderr);
 }
 
+// The exit status of a command that failed with a sentence for the user (0 is success).
+int exitStatus(UserError::Kind kind) {
+  switch (kind) {
+    case UserError::Kind::Usage:
+      return 2;
+    case UserError::Kind::Stopped:
+      return 130;
+    case UserError::Kind::Failure:
+      break;
+  }
+  return 1;
+}
+
 // The command line split into positional words and "--name value" options ("--srt" is a flag).
 struct CommandLine {
   QStringList words;
@@ -43,10 +57,10 @@ struct CommandLine {
       if (arg == "--srt") {
         line.srt = true;
       } else if (arg == "--language" || arg == "--size") {
-        if (i + 1 >= args.size()) throw CliError("Thiếu giá trị sau " + arg + ".", kUsageStatus);
+        if (i + 1 >= args.size()) throw UserError("Thiếu giá trị sau " + arg + ".", UserError::Kind::Usage);
         line.options.insert(arg.mid(2), args[++i]);
       } else if (arg.startsWith("--")) {
-        throw CliError("Không hiểu tùy chọn " + arg + ".", kUsageStatus);
+        throw UserError("Không hiểu tùy chọn " + arg + ".", UserError::Kind::Usage);
       } else {
         line.words.append(arg);
       }
@@ -60,7 +74,7 @@ struct CommandLine {
 
   // The command's single argument; anything else is a usage error.
   QString argument(const QString &what) const {
-    if (words.size() != 2) throw CliError("Lệnh " + words.value(0) + " cần " + what + ".", kUsageStatus);
+    if (words.size() != 2) throw UserError("Lệnh " + words.value(0) + " cần " + what + ".", UserError::Kind::Usage);
     return words[1];
   }
 };
@@ -115,11 +129,11 @@ AsyncTask CliCommands::run(QStringList args, int &status) {
   try {
     const AsyncTask command = _dispatch(args);
     co_await command;
-  } catch (const CliError &e) {
+  } catch (const UserError &e) {
     _progress.finish();
-    err(e.message);
-    if (e.status == kUsageStatus) err("\n" + usage());
-    status = e.status;
+    err(e.message());
+    if (e.kind() == UserError::Kind::Usage) err("\n" + usage());
+    status = exitStatus(e.kind());
   } catch (const std::exception &e) {
     _progress.finish();
     err(QString::fromUtf8(e.what()));
@@ -161,7 +175,7 @@ AsyncTask CliCommands::_dispatch(QStringList args) {
   } else if (command == "subtitle") {
     work = _subtitle(line.argument("đường dẫn video"), line.option("language"), line.option("size"), line.srt);
   } else {
-    throw CliError("Không có lệnh " + command + ".", kUsageStatus);
+    throw UserError("Không có lệnh " + command + ".", UserError::Kind::Usage);
   }
   co_await work;
   if (command == "new") out(project->id);
@@ -189,7 +203,7 @@ const ModelInfo &CliCommands::_model(const QString &name) const {
   for (const ModelInfo &model : _models.catalogue().models) {
     if (model.file == name || model.label.compare(name, Qt::CaseInsensitive) == 0) return model;
   }
-  throw CliError("Không có model " + name + ". Xem danh sách bằng: vexila-cli models", kUsageStatus);
+  throw UserError("Không có model " + name + ". Xem danh sách bằng: vexila-cli models", UserError::Kind::Usage);
 }
 
 AsyncTask CliCommands::_download(QString name) {
@@ -219,10 +233,10 @@ AsyncTask CliCommands::_download(QString name) {
   co_await finished;
   _progress.finish();
   if (stopped || downloads.cancelled().contains(model.file)) {
-    throw CliError("Đã dừng tải. Phần đã tải được giữ lại.", kStoppedStatus);
+    throw UserError("Đã dừng tải. Phần đã tải được giữ lại.", UserError::Kind::Stopped);
   }
   for (const QString &file : {vad.file, model.file}) {
-    if (downloads.errors().contains(file)) throw CliError(downloads.errors().value(file));
+    if (downloads.errors().contains(file)) throw UserError(downloads.errors().value(file));
   }
   out(_models.path(model));
 }
@@ -250,37 +264,23 @@ AsyncTask CliCommands::_inspect(QString path) {
 
 AsyncTask CliCommands::_new(QString path, std::optional<QString> language, ProjectPtr &created) {
   const QFileInfo file(path);
-  if (!file.isFile()) throw CliError("Không tìm thấy tệp video: " + path);
+  if (!file.isFile()) throw UserError("Không tìm thấy tệp video: " + path);
   const QString source = file.absoluteFilePath();
-  VideoInfo info;
-  try {
-    const QFuture<VideoInfo> inspected = VideoEngineClient::inspect(source);
-    info = co_await inspected;
-  } catch (const ChannelError &) {
-    throw CliError(QStringLiteral("Không đọc được video này. Hãy thử video MP4 (H.264/HEVC) khác."));
-  }
-  const auto measured = VideoEngineClient::freeBytes(_dataDir);
-  const qint64 freeBytes = co_await measured;
-  for (const InputIssue &issue : checkInput(info, freeBytes)) {
-    if (issue.blocking) throw CliError(issue.message);
+  const QFuture<QList<InputIssue>> checked = checkImport(source, _dataDir);
+  const QList<InputIssue> issues = co_await checked;
+  for (const InputIssue &issue : issues) {
+    if (issue.blocking) throw UserError(issue.message);
     err("Lưu ý: " + issue.message);
   }
-  const QFuture<ProjectPtr> copied = ProjectStore(_dataDir).create(source, language.value_or(settings().language()));
-  created = co_await copied;
-  try {
-    const auto thumbnail =
-        VideoEngineClient::thumbnail(QDir(created->dir).filePath("source.mp4"), created->thumbPath());
-    co_await thumbnail;
-  } catch (const std::exception &) {
-    // A project without a thumbnail shows a placeholder; nothing is lost.
-  }
+  const QFuture<ProjectPtr> imported = importProject(source, language.value_or(settings().language()), _dataDir);
+  created = co_await imported;
 }
 
 ProjectPtr CliCommands::_project(const QString &id) const {
   for (const ProjectPtr &project : ProjectStore(_dataDir).list()) {
     if (project->id == id) return project;
   }
-  throw CliError("Không có dự án " + id + ". Xem danh sách bằng: vexila-cli list");
+  throw UserError("Không có dự án " + id + ". Xem danh sách bằng: vexila-cli list");
 }
 
 AsyncTask CliCommands::_runJob(ProjectPtr project, const std::function<QFuture<void>(ProjectJobs &)> &start) {
@@ -302,9 +302,9 @@ AsyncTask CliCommands::_runJob(ProjectPtr project, const std::function<QFuture<v
   const QFuture<void> finished = start(jobs);
   co_await finished;
   _progress.finish();
-  if (stopped) throw CliError(QStringLiteral("Đã dừng."), kStoppedStatus);
-  if (jobs.error()) throw CliError(*jobs.error());
-  if (!ran && notice) throw CliError(*notice);
+  if (stopped) throw UserError(QStringLiteral("Đã dừng."), UserError::Kind::Stopped);
+  if (jobs.error()) throw UserError(*jobs.error());
+  if (!ran && notice) throw UserError(*notice);
   if (jobs.stats()) err(*jobs.stats());
 }
 
@@ -319,14 +319,14 @@ AsyncTask CliCommands::_transcribe(ProjectPtr project, std::optional<QString> la
 }
 
 AsyncTask CliCommands::_translate(ProjectPtr project) {
-  if (!project->transcribed()) throw CliError(QStringLiteral("Dự án chưa có phụ đề. Hãy chạy transcribe trước."));
+  if (!project->transcribed()) throw UserError(QStringLiteral("Dự án chưa có phụ đề. Hãy chạy transcribe trước."));
   const AsyncTask job = _runJob(project, [](ProjectJobs &jobs) { return jobs.translate(); });
   co_await job;
   out(QStringLiteral("Đã thêm dòng dịch tiếng Anh."));
 }
 
 AsyncTask CliCommands::_export(ProjectPtr project, std::optional<QString> size) {
-  if (!project->transcribed()) throw CliError(QStringLiteral("Dự án chưa có phụ đề. Hãy chạy transcribe trước."));
+  if (!project->transcribed()) throw UserError(QStringLiteral("Dự án chưa có phụ đề. Hãy chạy transcribe trước."));
   const QSize frame = project->outFrame();
   const QList<ExportOption> options = exportOptions(frame.width(), frame.height());
   std::optional<ExportOption> chosen;
@@ -334,18 +334,19 @@ AsyncTask CliCommands::_export(ProjectPtr project, std::optional<QString> size) 
     chosen = options.last();
   } else {
     const int shortSide = *size == "720p" ? 720 : *size == "1080p" ? 1080 : 0;
-    if (shortSide == 0) throw CliError("Cỡ " + *size + " không hợp lệ: dùng 720p, 1080p hoặc full.", kUsageStatus);
+    if (shortSide == 0)
+      throw UserError("Cỡ " + *size + " không hợp lệ: dùng 720p, 1080p hoặc full.", UserError::Kind::Usage);
     for (const ExportOption &option : options) {
       if (option.shortSide == shortSide) chosen = option;
     }
-    if (!chosen) throw CliError("Video này không có cỡ " + *size + "; cỡ lớn nhất là " + options.last().label + ".");
+    if (!chosen) throw UserError("Video này không có cỡ " + *size + "; cỡ lớn nhất là " + options.last().label + ".");
   }
   const AsyncTask job = _runJob(project, [option = *chosen](ProjectJobs &jobs) { return jobs.exportMp4(option); });
   co_await job;
 }
 
 QString CliCommands::_srt(ProjectPtr project) {
-  if (!project->transcribed()) throw CliError(QStringLiteral("Dự án chưa có phụ đề. Hãy chạy transcribe trước."));
+  if (!project->transcribed()) throw UserError(QStringLiteral("Dự án chưa có phụ đề. Hãy chạy transcribe trước."));
   ProjectJobs jobs(project, _models, _dataDir);
   return jobs.exportSrt();
 }

@@ -10,29 +10,15 @@
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 
 namespace vexila {
 
 class InterruptWatcher;
 class ProjectJobs;
 
-// A failure of a command: its sentence for the user and the exit status.
-class CliError : public std::runtime_error {
- public:
-  CliError(const QString &message, int status = 1)
-      : std::runtime_error(message.toStdString()), message(message), status(status) {}
-  QString message;
-  int status;
-};
-
-// Exit statuses besides 0 (success) and 1 (failure).
-constexpr int kUsageStatus = 2;
-constexpr int kStoppedStatus = 130;
-
 // The commands of vexila-cli over the application's own data folder, project store, model
 // store, media engine and speech engine. Each prints its result on standard output and its
-// progress on standard error, and fails with CliError.
+// progress on standard error, and fails with UserError; its kind gives the exit status.
 class CliCommands : public QObject {
   Q_OBJECT
 

@@ -4,11 +4,11 @@
 
 namespace vexila::media {
 
-class Importer;
 class VideoEngine;
 
-// The program's own plug-in: creates the media engine and the importer and binds them to
-// the channels "morvelin/video" and "morvelin/import" for as long as it lives.
+// The program's own plug-in: creates the media engine and binds it to the channel
+// "morvelin/video" for as long as it lives. The desktop program adds the file picker of the
+// channel "morvelin/import" (media/ui/importer.h); the command line has none.
 class MorvelinNativePlugin {
  public:
   MorvelinNativePlugin();
@@ -17,11 +17,9 @@ class MorvelinNativePlugin {
   MorvelinNativePlugin &operator=(const MorvelinNativePlugin &) = delete;
 
   VideoEngine &video() { return *_video; }
-  Importer &importer() { return *_importer; }
 
  private:
   std::unique_ptr<VideoEngine> _video;
-  std::unique_ptr<Importer> _importer;
 };
 
 // Creates the plug-in for the life of the application; call once, after the QApplication exists.

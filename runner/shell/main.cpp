@@ -8,6 +8,7 @@
 #include "core/ui/theme_controller.h"
 #include "main_window.h"
 #include "media/morvelin_native_plugin.h"
+#include "media/ui/importer.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -21,6 +22,7 @@ int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
   QApplication::setWindowIcon(QIcon(assetPath("icons/vexila.svg")));
   media::registerMorvelinNativePlugin();
+  media::registerImporter();
   startUp();
   registerInterfaceFonts();
   DesktopAppearance desktop;

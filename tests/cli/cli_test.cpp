@@ -112,6 +112,7 @@ TEST(VexilaCli, RefusalsExitWithTheirStatusAndMessage) {
       {{"new", home.filePath("missing.mp4")}, 1, "Không tìm thấy tệp video"},
       {{"download", "huge"}, 2, "Không có model huge."},
       {{"transcribe", "x", "--language"}, 2, "Thiếu giá trị sau --language."},
+      {{"new", notVideo.fileName()}, 1, "File này không có hình ảnh video."},
   };
   for (const Case &c : cases) {
     const CliRun run = runCli(home.path(), c.arguments);
@@ -119,8 +120,6 @@ TEST(VexilaCli, RefusalsExitWithTheirStatusAndMessage) {
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
   }
-  const CliRun bad = runCli(home.path(), {"new", notVideo.fileName()});
-  EXPECT_NE(bad.status, 0);
   EXPECT_FALSE(QFileInfo::exists(home.filePath("Vexila/projects")) &&
                !QDir(home.filePath("Vexila/projects")).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,14 @@ QString cacheDir() {
 QString whisperFixture(const QString &relative) { return QStringLiteral(VEXILA_FIXTURES_DIR "/") + relative; }
 
 }  // namespace
+
+QCoreApplication &application() {
+  static int argc = 1;
+  static char name[] = "test_cli";
+  static char *argv[] = {name, nullptr};
+  static auto *app = new QGuiApplication(argc, argv);
+  return *app;
+}
 
 QString run(const QString &program, const QStringList &arguments) {
   QProcess process;

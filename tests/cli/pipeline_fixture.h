@@ -1,10 +1,29 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
+#include <type_traits>
+
 // Media and models for the pipeline tests, made once per build and cached in the build folder.
 namespace pipeline_fixture {
+
+// The process's application object (a QGuiApplication, for the cue painting), made on first use and never
+// destroyed: tearing it down among the other statics at exit touches freed font caches.
+QCoreApplication &application();
+
+// Runs the event loop until `future` is done; its result, or its exception thrown.
+template <typename T>
+T await(QFuture<T> future) {
+  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if constexpr (std::is_void_v<T>) {
+    future.waitForFinished();
+  } else {
+    return future.result();
+  }
+}
 
 // A short H.264/AAC clip (320×240, 25 fps) of Vietnamese speech made by espeak-ng and ffmpeg.
 QString speechVideo();

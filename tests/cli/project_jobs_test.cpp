@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,25 +25,6 @@ using namespace vexila;
 namespace {
 
 using namespace pipeline_fixture;
-
-QGuiApplication &application() {
-  static int argc = 1;
-  static char name[] = "test_cli";
-  static char *argv[] = {name, nullptr};
-  // Never destroyed: tearing it down among the other statics at exit touches freed font caches.
-  static auto *app = new QGuiApplication(argc, argv);
-  return *app;
-}
-
-template <typename T>
-T await(QFuture<T> future) {
-  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  if constexpr (std::is_void_v<T>) {
-    future.waitForFinished();
-  } else {
-    return future.result();
-  }
-}
 
 bool exists(const ProjectPtr &project, const QString &name) {
   return QFileInfo::exists(QDir(project->dir).filePath(name));

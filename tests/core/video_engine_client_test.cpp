@@ -4,7 +4,7 @@
 #include "core/json_read.h"
 #include "core/method_channel.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ void ensureApplication() {
   static int argc = 1;
   static char name[] = "test_core";
   static char *argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  new QCoreApplication(argc, argv);
 }
 
 // Runs the event loop until `future` completes, then returns its result (rethrowing its failure).

@@ -1,7 +1,6 @@
-#include "media/importer.h"
+#include "media/ui/importer.h"
 
 #include "channel_calls.h"
-#include "media/morvelin_native_plugin.h"
 #include "media_fixtures.h"
 
 #include <QFileInfo>
@@ -21,10 +20,10 @@ class ImportChannelTest : public ::testing::Test {
 
   void startPick(std::optional<MethodReply> &reply) {
     MethodChannel(importChannel).invokeMethod("pickFile", nullptr, [&reply](const MethodReply &r) { reply = r; });
-    fixtures::runEventsUntil([&] { return plugin.importer().openDialog() != nullptr; });
+    fixtures::runEventsUntil([&] { return importer.openDialog() != nullptr; });
   }
 
-  media::MorvelinNativePlugin plugin;
+  media::Importer importer;
 };
 
 }  // namespace
@@ -42,7 +41,7 @@ TEST_F(ImportChannelTest, ChoosingAFileRepliesItsPathAndASecondPickGetsNull) {
   const std::string video = fixtures::path("h264_aac.mp4");
   std::optional<MethodReply> first;
   startPick(first);
-  QFileDialog *dialog = plugin.importer().openDialog();
+  QFileDialog *dialog = importer.openDialog();
   EXPECT_EQ(dialog->windowTitle(), "Chọn video để tạo phụ đề");
   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
   EXPECT_TRUE(dialog->nameFilters().join(' ').contains("*.mp4"));
@@ -68,7 +67,7 @@ TEST_F(ImportChannelTest, ChoosingAFileRepliesItsPathAndASecondPickGetsNull) {
 TEST_F(ImportChannelTest, CancellingRepliesNull) {
   std::optional<MethodReply> reply;
   startPick(reply);
-  plugin.importer().openDialog()->reject();
+  importer.openDialog()->reject();
   fixtures::runEventsUntil([&] { return reply.has_value(); });
   EXPECT_TRUE(reply->value().is_null());
 }

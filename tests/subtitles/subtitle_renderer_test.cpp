@@ -1,5 +1,7 @@
 #include "subtitles/subtitle_renderer.h"
 
+#include "core/user_error.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -360,7 +362,7 @@ TEST(SubtitleRenderer, CuePngsFailOnABadSizeBeforeWritingAnything) {
   QTemporaryDir tmp;
   const QString dir = tmp.filePath("cues");
   const std::vector<CueFrame> frames = {{0, 100, {}}};
-  EXPECT_THROW(renderCuePngs(dir, frames, 0, 100), CueRenderError);
+  EXPECT_THROW(renderCuePngs(dir, frames, 0, 100), UserError);
   EXPECT_FALSE(QDir(dir).exists());
   EXPECT_TRUE(renderCuePngs(dir, {}, 0, 0).empty());
 }
@@ -370,7 +372,7 @@ TEST(SubtitleRenderer, CuePngsReportAWriteFailure) {
   const QString dir = tmp.filePath("cues");
   QDir().mkpath(dir + "/cue_0001.png");  // a folder where the second image should go
   const std::vector<CueFrame> frames = {{0, 100, {}}, {100, 200, {}}};
-  EXPECT_THROW(renderCuePngs(dir, frames, 8, 8), CueRenderError);
+  EXPECT_THROW(renderCuePngs(dir, frames, 8, 8), UserError);
   EXPECT_TRUE(QFileInfo(dir + "/cue_0000.png").isFile());
 }
 

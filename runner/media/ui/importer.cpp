@@ -1,5 +1,8 @@
-#include "media/importer.h"
+#include "media/ui/importer.h"
 
+#include "core/import_channel.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMimeDatabase>
@@ -27,9 +30,17 @@ QString startFolder() {
   return QDir(videos).exists() ? videos : QDir::homePath();
 }
 
+MethodChannel importChannel() { return MethodChannel(ImportChannel::channelName, MethodChannel::Side::Platform); }
+
 }  // namespace
 
+Importer::Importer() {
+  importChannel().setMethodCallHandler(
+      [this](const MethodCall &call, ReplySink reply) { handle(call, std::move(reply)); });
+}
+
 Importer::~Importer() {
+  importChannel().setMethodCallHandler(nullptr);
   if (_dialog) _dialog->deleteLater();
 }
 
@@ -66,6 +77,12 @@ void Importer::finishPick(const QString &path) {
   ReplySink reply = std::move(_pickResult);
   _pickResult = nullptr;
   if (reply) reply(MethodReply::value(path.isEmpty() ? ChannelValue(nullptr) : ChannelValue(path.toStdString())));
+}
+
+void registerImporter() {
+  // Lives until the application quits, like the media engine's plug-in.
+  auto *importer = new Importer;
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [importer] { delete importer; });
 }
 
 }  // namespace vexila::media

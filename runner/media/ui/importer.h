@@ -8,14 +8,14 @@
 
 namespace vexila::media {
 
-// Answers the import channel "morvelin/import": `pickFile` lets the user choose one video
-// file in a file dialog; `takeShared` and `takeSharedText` answer null, as this program
-// receives no shared items.
+// Answers the import channel "morvelin/import" for as long as it lives: `pickFile` lets the
+// user choose one video file in a file dialog; `takeShared` and `takeSharedText` answer null,
+// as this program receives no shared items.
 class Importer : public QObject {
   Q_OBJECT
 
  public:
-  Importer() = default;
+  Importer();
   ~Importer() override;
 
   void handle(const MethodCall &call, ReplySink reply);
@@ -30,5 +30,8 @@ class Importer : public QObject {
   ReplySink _pickResult;  // the reply of the open pick; empty when none is open
   QPointer<QFileDialog> _dialog;
 };
+
+// Creates the importer for the life of the application; call once, after the QApplication exists.
+void registerImporter();
 
 }  // namespace vexila::media

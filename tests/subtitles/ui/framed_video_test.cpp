@@ -1,4 +1,4 @@
-#include "subtitles/framed_video.h"
+#include "subtitles/ui/framed_video.h"
 
 #include <gtest/gtest.h>
 
