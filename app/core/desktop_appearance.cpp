@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 
 namespace vexila {
 
@@ -26,8 +27,7 @@ QVariant unwrapped(QVariant value) {
 DesktopAppearance::DesktopAppearance(QObject *parent) : QObject(parent) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
-  bus.connect(kService, kPath, kInterface, "SettingChanged", this,
-              SLOT(_settingChanged(QString, QString, QDBusVariant)));
+  bus.connect(kService, kPath, kInterface, "SettingChanged", this, SLOT(_settingChanged(QDBusMessage)));
   QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Read");
   read << QString(kGroup) << QString(kKey);
   auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 3000), this);
@@ -38,8 +38,9 @@ DesktopAppearance::DesktopAppearance(QObject *parent) : QObject(parent) {
   });
 }
 
-void DesktopAppearance::_settingChanged(const QString &group, const QString &key, const QDBusVariant &value) {
-  if (group == kGroup && key == kKey) _set(value.variant());
+void DesktopAppearance::_settingChanged(const QDBusMessage &message) {
+  const QList<QVariant> arguments = message.arguments();  // group, key, value
+  if (arguments.size() == 3 && arguments[0].toString() == kGroup && arguments[1].toString() == kKey) _set(arguments[2]);
 }
 
 void DesktopAppearance::_set(const QVariant &colorScheme) {

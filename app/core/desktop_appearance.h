@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QObject>
+
+class QDBusMessage;
 
 namespace vexila {
 
@@ -20,7 +21,7 @@ class DesktopAppearance : public QObject {
   void changed(bool prefersDark);
 
  private slots:
-  void _settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+  void _settingChanged(const QDBusMessage &message);  // the portal's SettingChanged
 
  private:
   void _set(const QVariant &colorScheme);

@@ -3,6 +3,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -85,6 +86,9 @@ void HouseStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
 
 void HouseStyle::polish(QWidget *widget) {
   if (auto *button = qobject_cast<QPushButton *>(widget)) button->setAutoDefault(true);
+  // A field without a label is named by the hint a person sees in it.
+  auto *field = qobject_cast<QLineEdit *>(widget);
+  if (field && field->accessibleName().isEmpty()) field->setAccessibleName(field->placeholderText());
   QProxyStyle::polish(widget);
 }
 

@@ -10,7 +10,8 @@ namespace vexila {
 QColor focusRing(const AppColors &colors);
 
 // The painted parts the style sheet cannot give: check box and radio indicators with their
-// focus ring, and the chevron of drop-downs. Enter presses a focused button, as Space does.
+// focus ring, and the chevron of drop-downs. Enter presses a focused button, as Space does;
+// a field without a name is named by its hint.
 class HouseStyle : public QProxyStyle {
   Q_OBJECT
 

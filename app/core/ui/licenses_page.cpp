@@ -78,7 +78,6 @@ LicensesPage::LicensesPage(const QList<LicenseEntry> &entries, QWidget *parent)
   intro->setWordWrap(true);
   column->addWidget(intro);
   _search->setPlaceholderText("Tìm thư viện, phông chữ…");
-  _search->setAccessibleName("Tìm thư viện, phông chữ…");
   _search->setClearButtonEnabled(true);
   _search->addAction(iconImage("magnifying-glass", 18, appColors().muted), QLineEdit::LeadingPosition);
   column->addWidget(_search);

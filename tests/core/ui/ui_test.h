@@ -11,18 +11,11 @@
 
 namespace vexila {
 
-// Widget tests: one QApplication on the offscreen platform with the house theme, and a
-// window of a chosen size holding a navigator, as the program's window does.
+// Widget tests: the house theme on the test program's application, and a window of a chosen
+// size holding a navigator, as the program's window does.
 class UiTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_core_ui";
-    static char *argv[] = {name, nullptr};
-    // Left to the end of the process: destroying it among the other statics at exit
-    // crashes in Qt's input devices.
-    static QApplication *app = new QApplication(argc, argv);
-    Q_UNUSED(app);
     registerInterfaceFonts();
     applyTheme(buildTheme(false));
   }
