@@ -5,6 +5,7 @@
 #include "core/ui/soft_card.h"
 #include "core/ui/theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace vexila {
@@ -34,6 +35,11 @@ QSize CircleButton::sizeHint() const { return QSize(_size + 2 * kShadowRoom, _si
 
 bool CircleButton::hitButton(const QPoint &pos) const {
   return _active && QRectF(rect()).adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom).contains(pos);
+}
+
+void CircleButton::keyPressEvent(QKeyEvent *event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _active) return click();
+  QAbstractButton::keyPressEvent(event);
 }
 
 void CircleButton::paintEvent(QPaintEvent *) {

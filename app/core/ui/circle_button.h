@@ -7,7 +7,7 @@ namespace vexila {
 // A round icon button of diameter `size` with an icon of 0.42 × size: filled = `ink` with an
 // `onInk` icon, else `surface` with an `ink` icon; the soft shadow. Without an action (see
 // `setActive(false)`) the icon is `muted` and clicks do nothing. The tooltip is its
-// accessible name.
+// accessible name; Space and Enter press it.
 class CircleButton : public QAbstractButton {
   Q_OBJECT
 
@@ -23,6 +23,7 @@ class CircleButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent *event) override;
   bool hitButton(const QPoint &pos) const override;
+  void keyPressEvent(QKeyEvent *event) override;
   void nextCheckState() override {}
 
  private:

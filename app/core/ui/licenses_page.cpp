@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -40,6 +41,10 @@ class LicenseRow : public QAbstractButton {
   QSize sizeHint() const override { return QSize(300, 52); }
 
  protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return click();
+    QAbstractButton::keyPressEvent(event);
+  }
   void resizeEvent(QResizeEvent *) override {
     const QSize pill = _pill->sizeHint();
     _pill->setGeometry(width() - 50 - pill.width(), (height() - pill.height()) / 2, pill.width(), pill.height());

@@ -64,7 +64,7 @@ TEST_F(LicensesPageTest, ARowOpensTheDetailWithEveryText) {
   QAbstractButton *ffmpeg = row(page, "FFmpeg");
   ASSERT_NE(ffmpeg, nullptr);
   ffmpeg->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(ffmpeg, Qt::Key_Space);
+  QTest::keyClick(ffmpeg, Qt::Key_Return);
   settle();
   auto *detail = qobject_cast<LicenseDetailPage *>(navigator->current());
   ASSERT_NE(detail, nullptr);
