@@ -87,7 +87,9 @@ void EditorSession::setHook(const QString &title, qint64 durationMs) {
 }
 
 void EditorSession::setFrame(const QString &frame) {
-  if (frame == _project->frame) return;
+  // A key outside the frame table would be read back from the file as "source".
+  const bool known = frame == QLatin1String("source") || ratioOf(frame);
+  if (!known || frame == _project->frame) return;
   _project->frame = frame;
   _changed(Change::Frame);
 }

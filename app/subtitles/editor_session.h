@@ -90,7 +90,8 @@ class EditorSession : public QObject {
   void setStyle(const SubtitleStyle &style);
   // The hook title: its trimmed text, or none when that is empty, shown for `durationMs`.
   void setHook(const QString &title, qint64 durationMs);
-  // The output frame key ("source", "9:16", ...) and the fill of a reframed output.
+  // The output frame key ("source", "9:16", ...; a key not in the frame table is ignored)
+  // and the fill of a reframed output.
   void setFrame(const QString &frame);
   void setFill(FrameFill fill);
   // The pinyin line the user wants under the cue text `cueText`: a line that is empty or

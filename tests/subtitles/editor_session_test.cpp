@@ -139,6 +139,11 @@ TEST_F(EditorSessionTest, SettersNotifySaveAndStayOutOfTheHistory) {
     c.change();
     EXPECT_TRUE(spy.isEmpty()) << c.name;
   }
+  // A frame the table does not know is no frame.
+  spy.clear();
+  session.setFrame("2:3");
+  EXPECT_TRUE(spy.isEmpty());
+  EXPECT_EQ(session.project().frame, "16:9");
   // Undo takes back the cue edit only.
   ASSERT_TRUE(session.undo());
   for (const Case &c : cases) {
