@@ -61,13 +61,17 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes) {
 }
 
 QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes) {
+  return writeFileInOrder(path, [bytes] { return bytes; });
+}
+
+QFuture<void> writeFileInOrder(const QString &path, std::function<QByteArray()> produce) {
   PathOrder &order = orderOf(path);
   const quint64 ticket = ++order.issued;
-  return runAsync([&order, ticket, path, bytes] {
+  return runAsync([&order, ticket, path, produce = std::move(produce)] {
     std::lock_guard lock(order.writing);
     if (ticket < order.attempted) return;
     order.attempted = ticket;
-    writeFileAtomically(path, bytes);
+    writeFileAtomically(path, produce());
   });
 }
 

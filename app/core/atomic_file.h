@@ -4,6 +4,8 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
+
 namespace vexila {
 
 // Writes `bytes` to `path` so that a reader never sees a half-written file: the bytes go to
@@ -16,5 +18,10 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // several overlap, the file ends holding the bytes of the latest call (an older write that
 // has not started yet is dropped in favour of a newer one already written).
 QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes);
+
+// The same with the bytes made by `produce` on the worker, and only when they are still the
+// latest asked for, so that the calling thread never pays for encoding them. `produce` must
+// own copies of what it reads.
+QFuture<void> writeFileInOrder(const QString &path, std::function<QByteArray()> produce);
 
 }  // namespace vexila

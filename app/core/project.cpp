@@ -27,7 +27,7 @@ QString Project::filePath() const { return QDir(dir).filePath("project.json"); }
 
 qint64 Project::outputMs() const { return durationMs - cutTotalMs(cuts); }
 
-Timeline Project::timeline() const {
+Timeline Project::timeline(const Timeline *previous) const {
   const qint64 hookEnd = hook && !hook->isEmpty() ? std::clamp<qint64>(hookMs, 0, durationMs) : 0;
   BarSteps bar;
   if (style.bar != BarPos::none) {
@@ -38,7 +38,7 @@ Timeline Project::timeline() const {
     };
   }
   return Timeline(segments, words, style.karaoke, style.animation != CueAnimation::none, hookEnd, durationMs,
-                  std::move(bar));
+                  std::move(bar), previous);
 }
 
 QString Project::pinyinOf(const QString &text) const {
@@ -177,6 +177,10 @@ QByteArray Project::encode() const {
   return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-QFuture<void> Project::save() const { return writeFileInOrder(filePath(), encode()); }
+QFuture<void> Project::save() const {
+  // The copy shares every list and text with this object (copies of Qt values share their
+  // data), so it is cheap here, and the worker encodes the state of this moment.
+  return writeFileInOrder(filePath(), [snapshot = *this] { return snapshot.encode(); });
+}
 
 }  // namespace vexila

@@ -70,7 +70,9 @@ class Project {
   // conversion.
   QString pinyinOf(const QString &text) const;
   // What is visible when, from the present cues, words, style, hook and cuts: a snapshot.
-  Timeline timeline() const;
+  // `previous`, an earlier time line of this project, saves aligning the words again of the
+  // cues it already had.
+  Timeline timeline(const Timeline *previous = nullptr) const;
 
   // The object of "project.json", keys in the file's order.
   Json toJson() const;

@@ -4,6 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/background_work.h"
 #include "core/input_check.h"
+#include "core/project_subtitles.h"
 #include "core/run_async.h"
 #include "core/user_error.h"
 #include "core/video_engine_client.h"
@@ -13,7 +14,6 @@
 #include "speech/languages.h"
 #include "speech/model_store.h"
 #include "speech/normalize.h"
-#include "speech/srt.h"
 #include "speech/transcribe_job.h"
 #include "speech/translation.h"
 #include "subtitles/subtitle_renderer.h"
@@ -44,7 +44,6 @@ const QString kSourceFile = QStringLiteral("source.mp4");
 const QString kCuesFolder = QStringLiteral("cues");
 const QString kExportTmpFile = QStringLiteral("subtitled.tmp.mp4");
 const QString kExportFile = QStringLiteral("subtitled.mp4");
-const QString kSrtFile = QStringLiteral("subtitles.srt");
 const QString kCancelledText = QStringLiteral("Đã hủy");
 
 // One sentence per media engine error code.
@@ -460,14 +459,9 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
            formatBytes(reply.value("fileSizeBytes", qint64{0}));
 }
 
-QString ProjectJobs::exportSrt() {
-  const Project &project = *_project;
-  const Segments cues = mapSegments(project.segments, project.cuts);
-  PinyinFunction pinyin;
-  if (project.style.pinyin) pinyin = [&project](const QString &text) { return project.pinyinOf(text); };
-  const QString text = toSrt(cues, project.style.bilingual, pinyin);
-  const QString path = _file(kSrtFile);
-  writeFileAtomically(path, text.toUtf8());
+QString ProjectJobs::exportSubtitles(SubtitleFormat format, const QString &target) {
+  const QString path = target.isEmpty() ? _file("subtitles." + subtitleFormatName(format)) : target;
+  writeFileAtomically(path, subtitleDocument(*_project, format).toUtf8());
   return path;
 }
 

@@ -5,6 +5,7 @@
 #include "core/project.h"
 #include "speech/engine_binding.h"
 #include "speech/model_info.h"
+#include "speech/subtitle_formats.h"
 
 #include <QObject>
 #include <QString>
@@ -62,8 +63,10 @@ class ProjectJobs : public QObject {
   // When nothing can start, the reason goes out as a toast.
   QFuture<void> translate();
   QFuture<void> exportMp4(const ExportOption &option);
-  // Writes "subtitles.srt" in the project folder and returns its path; throws on failure.
-  QString exportSrt();
+  // Writes the subtitles as a file of `format` (see subtitleDocument), atomically, to `target`,
+  // or to "subtitles.<format>" in the project folder; returns its path. Throws
+  // std::system_error when the file cannot be written.
+  QString exportSubtitles(SubtitleFormat format, const QString &target = {});
   // The stop button: the running job ends at its next step, without an error.
   void cancel();
 

@@ -12,14 +12,11 @@ const QString kCrlf = QStringLiteral("\r\n");
 
 QString padded(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
-// The lines of a text joined by CRLF. Blank lines are left out: a blank line ends an SRT block,
-// so one inside a cue would cut the cue short for every reader.
-QString blockLines(const QString &text) {
-  if (!text.contains(u'\n') && !text.contains(u'\r')) return text;
+QStringList nonBlankLines(const QString &text) {
   static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
   QStringList lines = text.split(lineBreak);
   lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
-  return lines.join(kCrlf);
+  return lines;
 }
 
 }  // namespace
@@ -29,6 +26,13 @@ QString srtTime(qint64 ms) {
          padded(ms % 1000, 3);
 }
 
+QStringList cueLines(const Segment &cue, bool bilingual, const PinyinFunction &pinyin) {
+  QStringList lines = nonBlankLines(cue.text);
+  if (pinyin && hasHan(cue.text)) lines += nonBlankLines(pinyin(cue.text));
+  if (bilingual && cue.translation) lines += nonBlankLines(*cue.translation);
+  return lines;
+}
+
 QString toSrt(const Segments &cues, bool bilingual, const PinyinFunction &pinyin) {
   QString out;
   out.reserve(cues.size() * 96);
@@ -36,11 +40,7 @@ QString toSrt(const Segments &cues, bool bilingual, const PinyinFunction &pinyin
     const Segment &cue = cues[i];
     out += QString::number(i + 1) + kCrlf;
     out += srtTime(cue.startMs) + QStringLiteral(" --> ") + srtTime(cue.endMs) + kCrlf;
-    out += blockLines(cue.text);
-    if (pinyin && hasHan(cue.text)) out += kCrlf + blockLines(pinyin(cue.text));
-    if (bilingual && cue.translation && !cue.translation->isEmpty()) {
-      out += kCrlf + blockLines(*cue.translation);
-    }
+    out += cueLines(cue, bilingual, pinyin).join(kCrlf);
     out += kCrlf + kCrlf;
   }
   return out;

@@ -65,6 +65,19 @@ QSize frameSize(int width, int height, const QString &frame) {
   return {even(shortSide), even(shortSide / *ratio)};
 }
 
+QList<FrameOption> framesFor(int width, int height) {
+  QList<FrameOption> frames;
+  for (const FrameOption &frame : kFrames)
+    if (!frame.ratio || height <= 0 || reframes(width, height, frame.key)) frames.append(frame);
+  return frames;
+}
+
+QString frameFooter(int width, int height, const QString &frame) {
+  if (!reframes(width, height, frame)) return QStringLiteral(u"Giữ nguyên khung của video.");
+  const QSize size = frameSize(width, height, frame);
+  return QStringLiteral(u"Xuất %1×%2. Phụ đề tự xếp lại theo khung mới.").arg(size.width()).arg(size.height());
+}
+
 int even(double x) { return std::max(2, 2 * int(std::round(x / 2))); }
 
 }  // namespace vexila

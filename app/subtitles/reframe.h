@@ -38,6 +38,14 @@ bool reframes(int width, int height, const QString &frame);
 // has no size.
 QSize frameSize(int width, int height, const QString &frame);
 
+// The frames worth offering for a source of this size: every entry except those whose ratio
+// is the source's own shape within 0.01 (choosing one would change nothing).
+QList<FrameOption> framesFor(int width, int height);
+
+// The frame sheet's footer: the output size and a word on the subtitles while the frame
+// reframes the source, else that the video keeps its frame.
+QString frameFooter(int width, int height, const QString &frame);
+
 // 2 × (x / 2 rounded half away from zero), at least 2.
 int even(double x);
 

@@ -25,22 +25,13 @@ namespace vexila {
 namespace {
 
 constexpr double kLineHeight = 1.25;
-constexpr QRgb kShadowColor = 0xCC000000;
 constexpr QRgb kBarTrackColor = 0x33000000;
-constexpr double kPinyinFactor = 0.55;
-constexpr double kSecondFactor = 0.62;
 constexpr int kMainLineLimit = 3;
 constexpr int kExtraLineLimit = 2;
 
 QColor colorOf(Argb argb) { return QColor::fromRgba(argb); }
 
 bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
-
-// Distance of the subtitle block's bottom above the frame's bottom, as a fraction of the height.
-double positionOf(QSizeF size, const SubtitleStyle &style) {
-  if (style.position) return *style.position;
-  return size.height() > size.width() ? 0.22 : 0.08;
-}
 
 double shortSideOf(QSizeF size) { return std::min(size.width(), size.height()); }
 
@@ -64,23 +55,7 @@ struct Shadow {
 
 Shadow shadowFor(double mainFontSize) {
   // A blur radius r is drawn as a Gaussian of sigma 0.57735 r + 0.5.
-  return {QPointF(0, 0.06 * mainFontSize), 0.25 * mainFontSize * 0.57735 + 0.5};
-}
-
-// The style an extra line (pinyin, translation) is laid out with.
-SubtitleStyle extraLineStyle(const SubtitleStyle &style, const QString &family, double factor) {
-  SubtitleStyle line = style;
-  line.font = family;
-  line.fontSizeRatio = style.fontSizeRatio * factor;
-  line.weight = 600;
-  line.shadow = false;
-  line.uppercase = false;
-  line.karaoke = false;
-  return line;
-}
-
-QString pinyinFamily(const SubtitleStyle &style) {
-  return SubtitleFont::of(style.font).pinyinGlyphs ? style.font : QStringLiteral("Montserrat");
+  return {QPointF(0, kShadowOffsetFactor * mainFontSize), 0.25 * mainFontSize * 0.57735 + 0.5};
 }
 
 QFont fontFor(const SubtitleStyle &style, double pixelSize) {
@@ -237,7 +212,7 @@ QStringList TextBlock::lineTexts() const {
 
 void TextBlock::paintBox(QPainter &painter, QPointF offset, const SubtitleStyle &style) const {
   if (style.box == BoxMode::none || isEmpty()) return;
-  const double padX = 0.4 * _fontSize, padY = 0.12 * _fontSize, radius = 0.3 * _fontSize;
+  const double padX = kBoxPaddingXFactor * _fontSize, padY = kBoxPaddingYFactor * _fontSize, radius = 0.3 * _fontSize;
   painter.save();
   painter.setPen(Qt::NoPen);
   painter.setBrush(colorOf(style.boxColor));
@@ -356,6 +331,36 @@ void drawAnimated(QPainter &painter, QSizeF size, double opacity, const QTransfo
 
 namespace {
 
+// The style an extra line (pinyin, translation) is laid out with.
+SubtitleStyle extraLineStyle(const SubtitleStyle &style, const QString &family, double factor) {
+  SubtitleStyle line = style;
+  line.font = family;
+  line.fontSizeRatio = style.fontSizeRatio * factor;
+  line.weight = 600;
+  line.shadow = false;
+  line.uppercase = false;
+  line.karaoke = false;
+  return line;
+}
+
+}  // namespace
+
+SubtitleStyle pinyinLineStyle(const SubtitleStyle &style) {
+  const QString family = SubtitleFont::of(style.font).pinyinGlyphs ? style.font : QStringLiteral("Montserrat");
+  return extraLineStyle(style, family, kPinyinSizeFactor);
+}
+
+SubtitleStyle secondLineStyle(const SubtitleStyle &style) {
+  return extraLineStyle(style, style.font, kSecondSizeFactor);
+}
+
+double subtitleBottomRatio(QSizeF size, const SubtitleStyle &style) {
+  if (style.position) return *style.position;
+  return size.height() > size.width() ? 0.22 : 0.08;
+}
+
+namespace {
+
 std::vector<PlacedBlock> placeBlocks(QSizeF size, const QString &text, const SubtitleStyle &style,
                                      const SubtitleExtras &extras) {
   const double shortSide = shortSideOf(size);
@@ -366,17 +371,17 @@ std::vector<PlacedBlock> placeBlocks(QSizeF size, const QString &text, const Sub
       {std::make_unique<TextBlock>(displayWords(text), style, shortSide, maxWidth,
                                    style.karaoke ? extras.activeWord : -1, extras.keywords, kMainLineLimit),
        QPointF()});
-  auto addExtra = [&](const std::optional<QString> &line, const QString &family, double factor) {
+  auto addExtra = [&](const std::optional<QString> &line, const SubtitleStyle &lineStyle) {
     if (isBlank(line)) return;
-    blocks.push_back({std::make_unique<TextBlock>(displayWords(*line), extraLineStyle(style, family, factor), shortSide,
-                                                  maxWidth, -1, QStringList(), kExtraLineLimit),
+    blocks.push_back({std::make_unique<TextBlock>(displayWords(*line), lineStyle, shortSide, maxWidth, -1,
+                                                  QStringList(), kExtraLineLimit),
                       QPointF()});
   };
-  addExtra(extras.pinyin, pinyinFamily(style), kPinyinFactor);
-  addExtra(extras.second, style.font, kSecondFactor);
+  addExtra(extras.pinyin, pinyinLineStyle(style));
+  addExtra(extras.second, secondLineStyle(style));
 
   // Stack the blocks so that the last one's bottom sits on the bottom line.
-  const double bottomLine = size.height() * (1 - positionOf(size, style));
+  const double bottomLine = size.height() * (1 - subtitleBottomRatio(size, style));
   const double gap = (style.box == BoxMode::none ? 0.15 : 0.4) * mainSize;
   double below = 0;
   for (size_t i = 1; i < blocks.size(); ++i) below += gap + blocks[i].block->size().height();

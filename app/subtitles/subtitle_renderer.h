@@ -20,6 +20,23 @@ namespace vexila {
 // overlay, the style previews and the transparent full-frame images of the export. Every
 // measure derives from the canvas size, so a small preview and a 4K export look alike.
 
+// Measures of the drawing that other renderings of a style (the ASS export) follow, as
+// ratios of the main line's font size.
+constexpr double kPinyinSizeFactor = 0.55;
+constexpr double kSecondSizeFactor = 0.62;
+constexpr double kShadowOffsetFactor = 0.06;  // the shadow lies this far below the text
+constexpr QRgb kShadowColor = 0xCC000000;
+constexpr double kBoxPaddingXFactor = 0.4;  // the box reaches this far beyond the text
+constexpr double kBoxPaddingYFactor = 0.12;
+
+// The styles the pinyin line and the translation line are drawn with.
+SubtitleStyle pinyinLineStyle(const SubtitleStyle &style);
+SubtitleStyle secondLineStyle(const SubtitleStyle &style);
+
+// Height of the subtitle block's bottom above the frame's bottom, as a fraction of the frame's
+// height: the style's position, else a default by the frame's shape.
+double subtitleBottomRatio(QSizeF size, const SubtitleStyle &style);
+
 // What a cue shows besides its text.
 struct SubtitleExtras {
   int activeWord = -1;            // karaoke word among the display words, -1 for none

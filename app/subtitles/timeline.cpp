@@ -4,12 +4,30 @@
 
 namespace vexila {
 
+namespace {
+
+// A word belongs to the cue that holds its middle.
+qint64 middle(const Segment &word) { return (word.startMs + word.endMs) / 2; }
+
+// The words whose middle lies in the cue, in their order, found by bisection: with the words
+// ordered by their middles these are exactly the ones cueWordTimes would pick from all words,
+// without looking at every word for every cue.
+Segments wordsAround(const Segment &cue, const Segments &words) {
+  const auto first = std::partition_point(words.cbegin(), words.cend(),
+                                          [&](const Segment &word) { return middle(word) < cue.startMs; });
+  const auto last =
+      std::partition_point(first, words.cend(), [&](const Segment &word) { return middle(word) < cue.endMs; });
+  return words.mid(first - words.cbegin(), last - first);
+}
+
+}  // namespace
+
 size_t qHash(const FrameState &state, size_t seed) {
   return qHashMulti(seed, state.cue, state.word, state.progress, state.hook, state.bar);
 }
 
 Timeline::Timeline(Segments segments, Segments words, bool karaoke, bool animate, qint64 hookMs, qint64 durationMs,
-                   BarSteps bar)
+                   BarSteps bar, const Timeline *previous)
     : _segments(std::move(segments)),
       _words(std::move(words)),
       _karaoke(karaoke),
@@ -18,7 +36,27 @@ Timeline::Timeline(Segments segments, Segments words, bool karaoke, bool animate
       _durationMs(durationMs),
       _bar(std::move(bar)) {
   _wordTimes.reserve(_segments.size());
-  for (const Segment &cue : _segments) _wordTimes.append(_karaoke ? cueWordTimes(cue, _words) : QList<WordTime>{});
+  const bool ordered = std::is_sorted(_words.cbegin(), _words.cend(),
+                                      [](const Segment &a, const Segment &b) { return middle(a) < middle(b); });
+  for (const Segment &cue : _segments) {
+    if (!_karaoke) {
+      _wordTimes.append(QList<WordTime>{});
+    } else if (const QList<WordTime> *known = previous ? previous->knownWordTimes(cue, _words) : nullptr) {
+      _wordTimes.append(*known);
+    } else {
+      _wordTimes.append(cueWordTimes(cue, ordered ? wordsAround(cue, _words) : _words));
+    }
+  }
+}
+
+const QList<WordTime> *Timeline::knownWordTimes(const Segment &cue, const Segments &words) const {
+  if (!_karaoke || _words != words) return nullptr;
+  // Cues are in time order: bisect by start, then look at the cues starting at that time.
+  auto at = std::partition_point(_segments.cbegin(), _segments.cend(),
+                                 [&](const Segment &known) { return known.startMs < cue.startMs; });
+  for (; at != _segments.cend() && at->startMs == cue.startMs; ++at)
+    if (at->endMs == cue.endMs && at->text == cue.text) return &_wordTimes[at - _segments.cbegin()];
+  return nullptr;
 }
 
 double Timeline::progress(qint64 ms, qint64 startMs) const {

@@ -46,8 +46,11 @@ class Timeline {
   static constexpr int kBarSteps = 80;
 
   // `hookMs` is the end of the hook title (0 without one); `bar` is empty without a bar.
+  // `previous`, a time line of the same words, lends the karaoke word times of the cues it
+  // already had (same times and text), so that an edit of a few cues does not align the
+  // words of every cue again.
   Timeline(Segments segments, Segments words, bool karaoke, bool animate, qint64 hookMs, qint64 durationMs,
-           BarSteps bar = {});
+           BarSteps bar = {}, const Timeline *previous = nullptr);
 
   // The state at a source time; `settled` (a paused player) shows everything in its final form.
   FrameState stateAt(qint64 ms, bool settled = false) const;
@@ -64,6 +67,9 @@ class Timeline {
 
  private:
   std::vector<qint64> boundaries() const;
+  // The word times this time line holds for a cue with the times and text of `cue`, when it
+  // was built from `words` with karaoke; none otherwise.
+  const QList<WordTime> *knownWordTimes(const Segment &cue, const Segments &words) const;
 
   Segments _segments;
   Segments _words;

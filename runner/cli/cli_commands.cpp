@@ -348,7 +348,7 @@ AsyncTask CliCommands::_export(ProjectPtr project, std::optional<QString> size) 
 QString CliCommands::_srt(ProjectPtr project) {
   if (!project->transcribed()) throw UserError(QStringLiteral("Dự án chưa có phụ đề. Hãy chạy transcribe trước."));
   ProjectJobs jobs(project, _models, _dataDir);
-  return jobs.exportSrt();
+  return jobs.exportSubtitles(SubtitleFormat::srt);
 }
 
 AsyncTask CliCommands::_subtitle(QString path, std::optional<QString> language, std::optional<QString> size, bool srt) {

@@ -23,14 +23,18 @@ AVStream *firstStream(const MediaSource &source, AVMediaType type) {
 }  // namespace
 
 TrackDecoder::TrackDecoder(const std::string &path, AVMediaType type, int threads)
-    : _source(path), _packet(allocPacket()) {
+    : _path(path), _type(type), _source(path), _packet(allocPacket()) {
   _stream = firstStream(_source, type);
   if (!_stream) return;
+  readOnlyThisStream();
+  _originUs = timelineOriginUs(_source.format());
+  _codec = openDecoder(_stream, threads);
+}
+
+void TrackDecoder::readOnlyThisStream() {
   AVFormatContext *format = _source.format();
   for (unsigned i = 0; i < format->nb_streams; ++i)
     if (format->streams[i] != _stream) format->streams[i]->discard = AVDISCARD_ALL;
-  _originUs = timelineOriginUs(format);
-  _codec = openDecoder(_stream, threads);
 }
 
 TimeSpanUs TrackDecoder::span() const {
@@ -61,6 +65,7 @@ bool TrackDecoder::decodeNext(AVFrame *frame) {
     if (_draining) return false;
 
     const int read = av_read_frame(_source.format(), _packet.get());
+    _readAny = true;
     if (read == AVERROR_EOF) {
       _draining = true;
       avcodec_send_packet(_codec.get(), nullptr);
@@ -79,6 +84,10 @@ bool TrackDecoder::decodeNext(AVFrame *frame) {
 }
 
 void TrackDecoder::seek(std::int64_t timeUs) {
+  if (timeUs <= span().startUs) {
+    rewind();
+    return;
+  }
   const std::int64_t target = toStreamTime(timeUs);
   int result = av_seek_frame(_source.format(), _stream->index, target, AVSEEK_FLAG_BACKWARD);
   if (result < 0) result = avformat_seek_file(_source.format(), _stream->index, INT64_MIN, target, target, 0);
@@ -88,6 +97,20 @@ void TrackDecoder::seek(std::int64_t timeUs) {
   }
   avcodec_flush_buffers(_codec.get());
   _draining = false;
+}
+
+// Seeking to the first packet is not reliable: AVI finds no index entry before it and refuses,
+// MPEG-TS compares the target with decoding times and lands past the first key frame. Opening
+// the file again is reliable, and needless while nothing has been read.
+void TrackDecoder::rewind() {
+  if (!_readAny) return;
+  _source = MediaSource(_path);
+  _stream = firstStream(_source, _type);
+  if (!_stream) throw MediaError::source("The source changed while it was read");
+  readOnlyThisStream();
+  avcodec_flush_buffers(_codec.get());
+  _draining = false;
+  _readAny = false;
 }
 
 std::optional<std::int64_t> TrackDecoder::keyFrameBeforeUs(std::int64_t timeUs) const {

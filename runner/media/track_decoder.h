@@ -34,20 +34,26 @@ class TrackDecoder {
   // The next decoded frame; false once the stream is exhausted. Undecodable packets
   // are skipped, as players do; a read failure throws MediaError.
   bool decodeNext(AVFrame *frame);
-  // Restarts decoding at the last key frame at or before timeUs.
+  // Restarts decoding at the last key frame at or before timeUs; a time at or before the
+  // stream's start restarts it from its first packet.
   void seek(std::int64_t timeUs);
   // Time of the last key frame at or before timeUs, from the file's index.
   std::optional<std::int64_t> keyFrameBeforeUs(std::int64_t timeUs) const;
 
  private:
   std::int64_t toStreamTime(std::int64_t timeUs) const;
+  void readOnlyThisStream();
+  void rewind();
 
+  std::string _path;
+  AVMediaType _type;
   MediaSource _source;
   AVStream *_stream = nullptr;
   CodecContextPtr _codec;
   PacketPtr _packet;
   std::int64_t _originUs = 0;
   bool _draining = false;
+  bool _readAny = false;  // whether the demuxer has moved from where it opened
 };
 
 }  // namespace vexila::media

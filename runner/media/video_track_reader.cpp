@@ -2,12 +2,16 @@
 
 #include "media/media_error.h"
 
+#include <algorithm>
+
 namespace vexila::media {
 namespace {
 
 // Without an index to tell where key frames lie, decoding on is preferred for gaps
 // shorter than this; longer ones seek.
 constexpr std::int64_t kReadOnWithoutIndexUs = 2'000'000;
+// A seek that lands after its target is retried this much earlier, then twice as much each time.
+constexpr std::int64_t kFirstStepBackUs = 1'000'000;
 
 }  // namespace
 
@@ -23,10 +27,24 @@ void VideoTrackReader::jumpTo(std::int64_t timeUs) {
     const bool readingOnIsCheaper = keyFrameUs ? *keyFrameUs <= decodedUs : timeUs - decodedUs < kReadOnWithoutIndexUs;
     if (readingOnIsCheaper) return;
   }
-  _track.seek(timeUs);
-  av_frame_unref(_shown.get());
-  av_frame_unref(_ahead.get());
-  _hasShown = _hasAhead = false;
+  seekNoLaterThan(timeUs);
+}
+
+// Seeks so that the first frame decoded is not after timeUs. Without an index (MPEG-TS) a seek
+// may land between key frames; the decoder then shows nothing until the next key frame, which
+// may lie after timeUs or not exist: such a seek is repeated ever further back, down to the
+// stream's start.
+void VideoTrackReader::seekNoLaterThan(std::int64_t timeUs) {
+  const std::int64_t startUs = _track.span().startUs;
+  for (std::int64_t backUs = 0;; backUs = std::max<std::int64_t>(2 * backUs, kFirstStepBackUs)) {
+    const std::int64_t seekUs = std::max(startUs, timeUs - backUs);
+    _track.seek(seekUs);
+    av_frame_unref(_shown.get());
+    av_frame_unref(_ahead.get());
+    _hasShown = _hasAhead = false;
+    if (seekUs == startUs) return;
+    if (decodeAhead() && _aheadUs <= timeUs) return;
+  }
 }
 
 const AVFrame *VideoTrackReader::frameAt(std::int64_t timeUs) {

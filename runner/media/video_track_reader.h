@@ -28,6 +28,7 @@ class VideoTrackReader {
   const AVFrame *frameAt(std::int64_t timeUs);
 
  private:
+  void seekNoLaterThan(std::int64_t timeUs);
   bool decodeAhead();
 
   TrackDecoder _track;

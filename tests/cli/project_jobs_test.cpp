@@ -93,7 +93,7 @@ TEST_F(ProjectJobsTest, RecognisesExportsAndWritesSrtLeavingNoWorkingFiles) {
   ASSERT_TRUE(jobs.stats());
   EXPECT_TRUE(jobs.stats()->startsWith("Xuất xong trong ")) << jobs.stats()->toStdString();
 
-  const QString srt = jobs.exportSrt();
+  const QString srt = jobs.exportSubtitles(SubtitleFormat::srt);
   EXPECT_EQ(srt, QDir(project->dir).filePath("subtitles.srt"));
   EXPECT_TRUE(QFileInfo::exists(srt));
 }

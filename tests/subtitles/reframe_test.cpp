@@ -64,3 +64,23 @@ TEST(Reframe, ProjectOutputFrame) {
   EXPECT_TRUE(project.reframed());
   EXPECT_EQ(project.outFrame(), QSize(1080, 1920));
 }
+
+TEST(Reframe, FrameSheetOffersOnlyFramesThatChangeTheShape) {
+  auto keys = [](int width, int height) {
+    QStringList out;
+    for (const FrameOption &frame : framesFor(width, height)) out.append(frame.key);
+    return out;
+  };
+  EXPECT_EQ(keys(1080, 1920), QStringList({"source", "4:5", "1:1", "16:9"}));
+  EXPECT_EQ(keys(1920, 1080), QStringList({"source", "9:16", "4:5", "1:1"}));
+  EXPECT_EQ(keys(853, 480), QStringList({"source", "9:16", "4:5", "1:1"}));
+  // Before the video's size is known every frame is offered.
+  EXPECT_EQ(keys(0, 0).size(), kFrames.size());
+}
+
+TEST(Reframe, FrameSheetFooter) {
+  EXPECT_EQ(frameFooter(1920, 1080, "9:16"), QString::fromUtf8("Xuất 1080×1920. Phụ đề tự xếp lại theo khung mới."));
+  EXPECT_EQ(frameFooter(640, 360, "4:5"), QString::fromUtf8("Xuất 360×450. Phụ đề tự xếp lại theo khung mới."));
+  EXPECT_EQ(frameFooter(1920, 1080, "16:9"), QString::fromUtf8("Giữ nguyên khung của video."));
+  EXPECT_EQ(frameFooter(1920, 1080, "source"), QString::fromUtf8("Giữ nguyên khung của video."));
+}

@@ -69,6 +69,27 @@ TEST(Timeline, KaraokeWordFollowsTheRecognisedWords) {
   EXPECT_EQ(off.stateAt(1600).word, -1);
 }
 
+TEST(Timeline, KaraokeWordTimesAreTheSameWhetherFoundByBisectionBorrowedOrSearched) {
+  // Words in time order are found by bisection; a word out of order makes the time line look
+  // at every word; a previous time line lends the times of the cues it had.
+  Segments words;
+  for (int i = 0; i < 12; ++i) words.append(cue(1000 + 500 * i, 1400 + 500 * i, QString("w%1").arg(i)));
+  const Segments cues = {cue(1000, 3000, "w0 w1 w2 w3"), cue(3000, 5000, "w4 w5 x w7"), cue(5000, 7000, "w8 w10")};
+  Segments shuffled = words;
+  std::swap(shuffled[3], shuffled[9]);
+  const Timeline ordered(cues, words, true, false, 0, 8000);
+  const Timeline unordered(cues, shuffled, true, false, 0, 8000);
+  Segments edited = cues;
+  edited[1].text = "w4 w5 w6 w7";
+  const Timeline fresh(edited, words, true, false, 0, 8000);
+  const Timeline borrowed(edited, words, true, false, 0, 8000, {}, &ordered);
+  for (qint64 ms = 900; ms < 7100; ms += 50) {
+    EXPECT_EQ(ordered.stateAt(ms), unordered.stateAt(ms)) << ms;
+    EXPECT_EQ(borrowed.stateAt(ms), fresh.stateAt(ms)) << ms;
+  }
+  EXPECT_EQ(borrowed.frames(), fresh.frames());
+}
+
 TEST(Timeline, FramesGiveOneRecordPerCueAndNoneForSilence) {
   const Timeline timeline = plain({cue(1000, 2000, "a"), cue(3000, 4000, "b")}, 5000);
   const std::vector<TimelineFrame> frames = timeline.frames();
