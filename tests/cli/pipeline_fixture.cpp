@@ -63,6 +63,15 @@ QString speechVideo() {
   return clipWithAudio("speech", {"-i", speech});
 }
 
+QString speechVideoAs(const QString &file, const QStringList &codecs) {
+  const QString video = cacheDir() + "/" + file;
+  if (QFile::exists(video)) return video;
+  const QString partial = cacheDir() + "/partial-" + file;
+  run("ffmpeg", QStringList{"-y", "-v", "error", "-i", speechVideo()} + codecs + QStringList{partial});
+  QFile::rename(partial, video);
+  return video;
+}
+
 QString silentVideo() { return clipWithAudio("silent", {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono"}); }
 
 QString dataFolderWithModel(const QString &parent) {

@@ -27,6 +27,9 @@ T await(QFuture<T> future) {
 
 // A short H.264/AAC clip (320×240, 25 fps) of Vietnamese speech made by espeak-ng and ffmpeg.
 QString speechVideo();
+// The speech clip in another container and codecs: `file` names it ("speech.avi"), `codecs`
+// are ffmpeg's arguments for them.
+QString speechVideoAs(const QString &file, const QStringList &codecs);
 // The same clip with a silent sound track.
 QString silentVideo();
 // A fresh data folder with the random-weight test model installed under a catalogue name
