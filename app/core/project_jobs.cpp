@@ -18,9 +18,11 @@
 #include "speech/translation.h"
 #include "subtitles/subtitle_renderer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -74,11 +76,24 @@ QString shortestSeconds(qint64 ms) {
   return QString::fromLatin1(buffer, end - buffer);
 }
 
-// Deletes a working file when the step that made it is over, whatever its outcome.
+// Deletes a working file or folder when the step that made it is over, whatever its outcome;
+// also when the job is abandoned with its owner, once the work it awaited has finished.
 struct RemoveOnExit {
   QString path;
-  ~RemoveOnExit() { QFile::remove(path); }
+  ~RemoveOnExit() {
+    if (QFileInfo(path).isDir()) {
+      QDir(path).removeRecursively();
+    } else {
+      QFile::remove(path);
+    }
+  }
 };
+
+// Stops the recognition `job`, if any, and the media engine's running job.
+void stopWorkers(TranscribeJob *job) {
+  if (job) job->cancel();
+  VideoEngineClient::cancel();
+}
 
 std::vector<float> readSamples(const QString &path) {
   QFile file(path);
@@ -107,7 +122,18 @@ ProjectJobs::ProjectJobs(ProjectPtr project, const ModelStore &models, QString d
   });
 }
 
-ProjectJobs::~ProjectJobs() = default;
+ProjectJobs::~ProjectJobs() {
+  if (!running()) return;
+  // The running job ends with this object. Its coroutines belong to this object (see
+  // AsyncTask): none resumes from here on, each is destroyed when what it awaits completes, and
+  // its locals then remove the working files its workers wrote. The stop reaches the workers
+  // once this object is gone, so that no completion it causes meets the object half destroyed.
+  *_cancelled = true;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [job = std::move(_job)] { stopWorkers(job.get()); }, Qt::QueuedConnection);
+  VideoEngineClient::keepScreenOn(false);
+  background_work::end(std::nullopt, std::nullopt);
+}
 
 void ProjectJobs::clearError() {
   _error.reset();
@@ -124,8 +150,7 @@ void ProjectJobs::cleanTemp() {
 
 void ProjectJobs::cancel() {
   *_cancelled = true;
-  if (_job) _job->cancel();
-  VideoEngineClient::cancel();
+  stopWorkers(_job.get());
 }
 
 void ProjectJobs::_step(int index) {
@@ -372,14 +397,9 @@ AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
 }
 
 QFuture<void> ProjectJobs::exportMp4(const ExportOption &option) {
-  if (running()) return QtFuture::makeReadyFuture();
-  QFuture<void> job = _start(
+  return _start(
       {"Vẽ phụ đề", "Xuất video"}, [this, option] { return _exportMp4Work(option); }, option.label.section(' ', 0, 0),
       QStringLiteral("Video đã xuất xong"));
-  return job.then(this, [this] {
-    QDir(_file(kCuesFolder)).removeRecursively();
-    QFile::remove(_file(kExportTmpFile));
-  });
 }
 
 AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
@@ -388,6 +408,8 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
       _ensureSpace(option.estimateBytes(project.durationMs - cutTotalMs(project.cuts)), QStringLiteral("xuất video"));
   co_await space;
   QDir(_file(kCuesFolder)).removeRecursively();
+  const RemoveOnExit cueImages{_file(kCuesFolder)};
+  const RemoveOnExit unfinishedVideo{_file(kExportTmpFile)};
 
   // The paint routines run on a worker thread: each holds copies of what it draws, the pinyin
   // lines included, worked out here once per cue text.

@@ -28,6 +28,9 @@ class TranscribeJob;
 // time; each has named steps and a percentage, keeps the machine awake, ends every failure
 // in one Vietnamese sentence and can be stopped, leaving no working file behind. The project
 // page shows this state and the command line prints it; both only observe and drive it.
+// Deleting the object mid-job stops the job as the stop button does; the work already handed
+// to other threads finishes there and its working files are removed then (nothing touches
+// this object again).
 class ProjectJobs : public QObject {
   Q_OBJECT
 
