@@ -10,6 +10,7 @@
 #include "core/project_store.h"
 #include "core/user_error.h"
 #include "core/video_engine_client.h"
+#include "core/write_failure.h"
 #include "interrupt_watcher.h"
 #include "speech/downloads.h"
 #include "speech/languages.h"
@@ -218,6 +219,10 @@ AsyncTask CliCommands::run(QStringList args, int &status) {
     err(e.message());
     if (e.kind() == UserError::Kind::Usage) err("\n" + usage());
     status = exitStatus(e.kind());
+  } catch (const std::system_error &e) {
+    _progress.finish();
+    err(writeFailureText(e, QStringLiteral("dữ liệu")));
+    status = 1;
   } catch (const std::exception &e) {
     _progress.finish();
     err(QString::fromUtf8(e.what()));
@@ -396,12 +401,23 @@ AsyncTask CliCommands::_new(QString path, std::optional<QString> language, std::
     if (issue.blocking) throw UserError(issue.message);
     err("Lưu ý: " + issue.message);
   }
+  _stopIfInterrupted();
   const QFuture<ProjectPtr> imported = importProject(source, language.value_or(settings().language()), _dataDir);
   created = co_await imported;
+  if (_interrupts.raised()) {
+    // Stopped while the video was copied: the project was not wanted after all.
+    const QFuture<void> removed = ProjectStore(_dataDir).remove(*created);
+    co_await removed;
+    _stopIfInterrupted();
+  }
   // The project keeps the name the video had, so that a list of projects tells them apart.
   created->name = name.value_or(file.fileName());
   const QFuture<void> saved = created->save();
   co_await saved;
+}
+
+void CliCommands::_stopIfInterrupted() const {
+  if (_interrupts.raised()) throw UserError(QStringLiteral("Đã dừng."), UserError::Kind::Stopped);
 }
 
 ProjectPtr CliCommands::_project(const QString &id) const {
@@ -427,10 +443,12 @@ AsyncTask CliCommands::_runJob(ProjectPtr project, const std::function<QFuture<v
     jobs.cancel();
   });
   jobs.cleanTemp();
+  _stopIfInterrupted();
   const QFuture<void> finished = start(jobs);
   co_await finished;
   _progress.finish();
   if (stopped) throw UserError(QStringLiteral("Đã dừng."), UserError::Kind::Stopped);
+  _stopIfInterrupted();
   if (jobs.error()) throw UserError(*jobs.error());
   if (!ran && notice) throw UserError(*notice);
   if (jobs.stats()) err(*jobs.stats());
@@ -503,6 +521,7 @@ AsyncTask CliCommands::_subtitle(QString path, SubtitleRequest request) {
   // A run that ends without cues leaves nothing behind: its project holds a full copy of the video.
   std::exception_ptr failure;
   try {
+    _stopIfInterrupted();
     const AsyncTask transcribed = _transcribe(project, std::nullopt);
     co_await transcribed;
   } catch (...) {
@@ -515,6 +534,7 @@ AsyncTask CliCommands::_subtitle(QString path, SubtitleRequest request) {
     throw UserError(QStringLiteral("Không nghe thấy lời nói nào trong video. Đã xóa dự án vừa tạo."));
   }
   err(QString("%1 câu phụ đề").arg(project->segments.size()));
+  _stopIfInterrupted();
 
   if (request.format) {
     out(_subs(project, *request.format, request.output));

@@ -56,6 +56,8 @@ class CliCommands : public QObject {
   AsyncTask _runJob(ProjectPtr project, const std::function<QFuture<void>(ProjectJobs &)> &start);
   QString _subs(ProjectPtr project, SubtitleFormat format, std::optional<QString> output);
 
+  // Ends the command with "Đã dừng." when Ctrl-C was pressed during a phase that cannot stop.
+  void _stopIfInterrupted() const;
   ProjectPtr _project(const QString &id) const;
   const ModelInfo &_model(const QString &name) const;
   // Fails with the command that fetches a model when none is present.

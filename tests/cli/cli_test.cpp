@@ -14,23 +14,6 @@ namespace {
 
 using namespace pipeline_fixture;
 
-struct CliRun {
-  int status;
-  QString out;
-  QString err;
-};
-
-CliRun runCli(const QString &home, const QStringList &arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("XDG_DATA_HOME", home);
-  process.setProcessEnvironment(environment);
-  process.start(VEXILA_CLI_PATH, arguments);
-  process.waitForFinished(-1);
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
-}
-
 TEST(VexilaCli, SubtitleTurnsAVideoIntoAnMp4AndAnSrt) {
   QTemporaryDir home;
   dataFolderWithModel(home.path());

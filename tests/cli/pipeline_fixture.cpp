@@ -88,4 +88,15 @@ qint64 probeDurationMs(const QString &path) {
   return static_cast<qint64>(seconds.trimmed().toDouble() * 1000.0);
 }
 
+CliRun runCli(const QString &home, const QStringList &arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_DATA_HOME", home);
+  process.setProcessEnvironment(environment);
+  process.start(VEXILA_CLI_PATH, arguments);
+  process.waitForFinished(-1);
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
+}
+
 }  // namespace pipeline_fixture

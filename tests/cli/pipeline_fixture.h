@@ -40,4 +40,14 @@ QString run(const QString &program, const QStringList &arguments);
 // The duration in milliseconds that ffprobe reads from the file's container.
 qint64 probeDurationMs(const QString &path);
 
+// What a run of vexila-cli printed, and its exit status.
+struct CliRun {
+  int status;
+  QString out;
+  QString err;
+};
+
+// Runs vexila-cli with `home` as its XDG data home and waits for it to end.
+CliRun runCli(const QString &home, const QStringList &arguments);
+
 }  // namespace pipeline_fixture

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vexila;
@@ -98,32 +99,52 @@ TEST_F(ProjectJobsTest, RecognisesExportsAndWritesSrtLeavingNoWorkingFiles) {
   EXPECT_TRUE(QFileInfo::exists(srt));
 }
 
-TEST_F(ProjectJobsTest, RecognitionAgainThatHearsNothingPutsTheEarlierCuesBack) {
+TEST_F(ProjectJobsTest, RecognitionThatHearsNothingKeepsTheEarlierCues) {
   media::registerMorvelinNativePlugin();
-  const ProjectPtr project = createProject(silentVideo());
+  struct Case {
+    const char *name;
+    std::function<QFuture<void>(ProjectJobs &)> start;
+    const char *spokenName;  // of the language the run listened for
+    const char *settingsLanguage;
+  };
+  const std::vector<Case> cases{
+      {"again in English", [](ProjectJobs &jobs) { return jobs.retranscribe(QStringLiteral("en")); }, "Tiếng Anh",
+       "en"},
+      {"the same language", [](ProjectJobs &jobs) { return jobs.transcribe(); }, "Tiếng Việt", "vi"},
+  };
   const Segments cues = {{0, 2500, "Xin chào các bạn"}, {2500, 5000, "hôm nay trời rất đẹp"}};
   const Segments words = {{0, 1000, "Xin"}, {1000, 2500, "chào"}};
-  project->segments = cues;
-  project->words = words;
-  project->detectedLanguage = QStringLiteral("vi");
-  project->model = QStringLiteral("ggml-small-q5_1.bin");
-  await(project->save());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    settings().setLanguage(QStringLiteral("vi"));
+    const ProjectPtr project = createProject(silentVideo());
+    project->segments = cues;
+    project->words = words;
+    project->detectedLanguage = QStringLiteral("vi");
+    project->model = QStringLiteral("ggml-small-q5_1.bin");
+    await(project->save());
 
-  ProjectJobs jobs(project, *_models, dataDir());
-  await(jobs.retranscribe(QStringLiteral("en")));
+    ProjectJobs jobs(project, *_models, dataDir());
+    await(c.start(jobs));
 
-  EXPECT_EQ(jobs.error(), QStringLiteral("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng "
-                                         "ngôn ngữ khác Tiếng Anh, hãy đổi ngôn ngữ khi tạo dự án."));
-  EXPECT_EQ(settings().language(), QStringLiteral("en"));
-  for (const ProjectPtr &stored : {project, ProjectStore(dataDir()).list().value(0)}) {
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->segments, cues);
-    EXPECT_EQ(stored->words, words);
-    EXPECT_EQ(stored->language, QStringLiteral("vi"));
-    EXPECT_EQ(stored->detectedLanguage, QStringLiteral("vi"));
-    EXPECT_EQ(stored->model, QStringLiteral("ggml-small-q5_1.bin"));
+    EXPECT_EQ(jobs.error(), QStringLiteral("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng "
+                                           "ngôn ngữ khác ") +
+                                QString::fromUtf8(c.spokenName) + QStringLiteral(", hãy đổi ngôn ngữ khi tạo dự án."));
+    EXPECT_EQ(settings().language(), QString::fromUtf8(c.settingsLanguage));
+    ProjectPtr stored;
+    for (const ProjectPtr &listed : ProjectStore(dataDir()).list()) {
+      if (listed->id == project->id) stored = listed;
+    }
+    for (const ProjectPtr &read : {project, stored}) {
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->segments, cues);
+      EXPECT_EQ(read->words, words);
+      EXPECT_EQ(read->language, QStringLiteral("vi"));
+      EXPECT_EQ(read->detectedLanguage, QStringLiteral("vi"));
+      EXPECT_EQ(read->model, QStringLiteral("ggml-small-q5_1.bin"));
+    }
+    EXPECT_FALSE(exists(project, "audio.f32"));
   }
-  EXPECT_FALSE(exists(project, "audio.f32"));
 }
 
 enum class Job { transcribe, translate, exportMp4 };
