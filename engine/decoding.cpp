@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -195,18 +196,18 @@ std::string text_of(const std::vector<TokenData>& tokens, const Tokenizer& tok) 
 // The caller's progress cell: whole percents that never go down.
 class ProgressCell {
 public:
-    explicit ProgressCell(volatile int32_t* cell) : cell_(cell) {}
+    explicit ProgressCell(int32_t* cell) : cell_(cell) {}
 
     int value() const { return std::max(last_, 0); }
     void set(double percent) {
         const int v = std::clamp(static_cast<int>(percent), 0, 100);
         if (v <= last_) return;
         last_ = v;
-        if (cell_) *cell_ = v;
+        if (cell_) std::atomic_ref<int32_t>(*cell_).store(v, std::memory_order_relaxed);
     }
 
 private:
-    volatile int32_t* cell_;
+    int32_t* cell_;
     int last_ = -1;
 };
 

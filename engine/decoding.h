@@ -21,11 +21,12 @@ struct TranscribeOptions {
     int max_len = 0;  // longest segment in characters, 0 = no limit
     bool temperature_fallback = true;
     std::string vad_model;  // Silero VAD file, empty for none
-    // Percent done, 0..100 and never decreasing, written during the run.
-    volatile int32_t* progress = nullptr;
-    // Set non-zero by another thread to stop the run: it then throws
-    // Cancelled within a fraction of a second, from any stage.
-    const volatile int32_t* cancel = nullptr;
+    // Percent done, 0..100 and never decreasing, written during the run
+    // through std::atomic_ref.
+    int32_t* progress = nullptr;
+    // Set non-zero by another thread (through std::atomic_ref) to stop the run:
+    // it then throws Cancelled within a fraction of a second, from any stage.
+    int32_t* cancel = nullptr;
 };
 
 // Times are in centiseconds of the input audio.

@@ -162,6 +162,40 @@ std::map<std::string, Expected> expected_tensors(const Hparams& hp) {
     return t;
 }
 
+// True when any of `count` little-endian values of `bits` bits, `stride` bytes apart, is an
+// infinity or not a number (every exponent bit set). Bit tests over whole arrays keep the scan
+// at memory speed; a non-finite weight poisons every result and can keep decoding going for ever.
+template <typename Bits>
+bool any_non_finite(const uint8_t* data, int64_t count, size_t stride, Bits exponent) {
+    Bits seen = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        Bits v;
+        std::memcpy(&v, data + static_cast<size_t>(i) * stride, sizeof v);
+        seen |= static_cast<Bits>((v & exponent) == exponent);
+    }
+    return seen != 0;
+}
+
+constexpr uint32_t kF32Exponent = 0x7f800000;
+constexpr uint16_t kF16Exponent = 0x7c00;
+
+// Whether a tensor's stored values (for quantised blocks: their scales and minimums) are all finite.
+bool all_finite(TensorType type, const uint8_t* data, int64_t elements) {
+    switch (type) {
+        case TensorType::F32:
+            return !any_non_finite<uint32_t>(data, elements, 4, kF32Exponent);
+        case TensorType::F16:
+            return !any_non_finite<uint16_t>(data, elements, 2, kF16Exponent);
+        default: {
+            const int64_t blocks = elements / block_elements(type);
+            const size_t stride = static_cast<size_t>(block_bytes(type));
+            const bool has_minimum = type == TensorType::Q4_1 || type == TensorType::Q5_1;
+            return !any_non_finite<uint16_t>(data, blocks, stride, kF16Exponent) &&
+                   !(has_minimum && any_non_finite<uint16_t>(data + 2, blocks, stride, kF16Exponent));
+        }
+    }
+}
+
 struct Record {
     TensorType type;
     std::array<int64_t, 4> ne;
@@ -208,6 +242,8 @@ std::pair<std::string, Record> read_record(Reader& r, const std::map<std::string
     if (rec.ne[0] % block_elements(type) != 0) throw ModelError("tensor '" + name + "' not made of whole blocks");
     const int64_t bytes = elements / block_elements(type) * block_bytes(type);
     rec.data = r.take(static_cast<size_t>(bytes), ("the data of tensor '" + name + "'").c_str());
+    if (!all_finite(type, rec.data, elements))
+        throw ModelError("tensor '" + name + "' holds values that are not finite");
     return {std::move(name), rec};
 }
 
@@ -287,8 +323,10 @@ std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared
     const int32_t n_fft = r.i32("the mel filters");
     if (n_mel != hp.n_mels || n_fft != kFftBins) throw ModelError("mel filter block does not match n_mels");
     model->mel_filters.resize(static_cast<size_t>(n_mel) * kFftBins);
-    std::memcpy(model->mel_filters.data(), r.take(model->mel_filters.size() * 4, "the mel filters"),
-                model->mel_filters.size() * 4);
+    const uint8_t* filters = r.take(model->mel_filters.size() * 4, "the mel filters");
+    if (!all_finite(TensorType::F32, filters, static_cast<int64_t>(model->mel_filters.size())))
+        throw ModelError("the mel filters hold values that are not finite");
+    std::memcpy(model->mel_filters.data(), filters, model->mel_filters.size() * 4);
 
     const int32_t n_tokens = r.i32("the vocabulary");
     if (n_tokens < kMinVocabEntries || n_tokens > hp.n_vocab)

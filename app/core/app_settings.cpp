@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/json_read.h"
 #include "core/set_once.h"
 
@@ -48,7 +49,7 @@ AppSettings::AppSettings(const QString &dataDir) : _file(QDir(dataDir).filePath(
 void AppSettings::_read() {
   QFile file(_file);
   if (!file.open(QIODevice::ReadOnly)) return;
-  const Json json = Json::parse(file.readAll().toStdString());
+  const Json json = readJsonFile(file);
   requireObject(json, "settings");
   const auto theme = json.find("theme");
   _themeMode = themeModeNamed(theme == json.end() ? nullptr : &*theme);

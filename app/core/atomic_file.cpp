@@ -60,6 +60,24 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes) {
   }
 }
 
+void moveFileAtomically(const QString &from, const QString &to) {
+  const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+  if (std::rename(source.constData(), target.constData()) == 0) return;
+  if (errno != EXDEV) throwFileError(errno, "cannot move to", to);
+  const QString tempPath = to + ".tmp";
+  QFile::remove(tempPath);
+  if (!QFile::copy(from, tempPath)) {
+    QFile::remove(tempPath);
+    throwFileError(EIO, "cannot copy to", tempPath);
+  }
+  if (std::rename(QFile::encodeName(tempPath).constData(), target.constData()) != 0) {
+    const int code = errno;
+    QFile::remove(tempPath);
+    throwFileError(code, "cannot replace", to);
+  }
+  QFile::remove(from);
+}
+
 QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes) {
   return writeFileInOrder(path, [bytes] { return bytes; });
 }

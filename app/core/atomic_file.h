@@ -14,6 +14,11 @@ namespace vexila {
 // was, and std::system_error is thrown.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
+// Moves the file at `from` to `to` in one step: renamed, or on another file system copied to a
+// temporary file next to `to` that is renamed over it, then `from` is removed. On failure `to`
+// is left as it was and std::system_error is thrown.
+void moveFileAtomically(const QString &from, const QString &to);
+
 // writeFileAtomically off the calling thread. Writes to one path are ordered by call: when
 // several overlap, the file ends holding the bytes of the latest call (an older write that
 // has not started yet is dropped in favour of a newer one already written).

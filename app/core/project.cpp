@@ -1,6 +1,7 @@
 #include "core/project.h"
 
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "speech/cuts.h"
 #include "speech/pinyin.h"
 #include "subtitles/timeline.h"
@@ -79,9 +80,16 @@ QList<Cut> readCuts(const Json *array) {
   if (!array) return cuts;
   for (const Json &item : *array) {
     if (!item.is_array() || item.size() < 2) throw JsonTypeError("cuts: expected [start, end]");
-    cuts.append({intValue(item[0], "cuts"), intValue(item[1], "cuts")});
+    const qint64 start = heldTime(intValue(item[0], "cuts"));
+    cuts.append({start, std::max(start, heldTime(intValue(item[1], "cuts")))});
   }
   return cuts;
+}
+
+// A side of the source video, held to what an 8K video has.
+int readSide(const Json &object, const char *key) {
+  constexpr qint64 kLargestSide = 8192;
+  return int(std::clamp<qint64>(requireInt(object, key), 0, kLargestSide));
 }
 
 QMap<QString, QString> readPinyinFixes(const Json &object) {
@@ -150,9 +158,9 @@ Project Project::fromJson(const QString &dir, const Json &object) {
   requireObject(object, "project");
   Project project(requireString(object, "id"), dir, parseIsoDateTime(requireString(object, "createdAt")),
                   optionalString(object, "language").value_or("vi"));
-  project.width = int(requireInt(object, "width"));
-  project.height = int(requireInt(object, "height"));
-  project.durationMs = requireInt(object, "durationMs");
+  project.width = readSide(object, "width");
+  project.height = readSide(object, "height");
+  project.durationMs = heldTime(requireInt(object, "durationMs"));
   project.segments = readSegments(arrayAt(object, "segments", true), &Segment::fromCueJson);
   project.youtubeId = optionalString(object, "youtubeId");
   project.model = optionalString(object, "model");
@@ -163,7 +171,7 @@ Project Project::fromJson(const QString &dir, const Json &object) {
   project.translationEngine = optionalString(object, "trEngine");
   const auto style = object.find("style");
   if (style != object.end() && !style->is_null()) project.style = SubtitleStyle::fromJson(*style);
-  project.hookMs = optionalInt(object, "hookMs").value_or(3000);
+  project.hookMs = heldTime(optionalInt(object, "hookMs").value_or(3000));
   project.pinyinFixes = readPinyinFixes(object);
   project.words = readSegments(arrayAt(object, "words", false), &Segment::fromWordJson);
   project.cuts = readCuts(arrayAt(object, "cuts", false));

@@ -4,10 +4,14 @@
 #include "core/project_store.h"
 #include "core/user_error.h"
 #include "core/video_engine_client.h"
+#include "core/write_failure.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include <memory>
+#include <system_error>
 
 namespace vexila {
 
@@ -27,9 +31,20 @@ AsyncTask checkInto(QString path, QString dataDir, std::shared_ptr<QList<InputIs
   *issues = checkInput(info, freeBytes);
 }
 
+// A failed copy of the video. Some file systems report a full disk met while copying as an
+// input/output error, so a disk with less room left than the video counts as full too.
+QString copyFailureText(const std::exception &error, const QString &path, const QString &dataDir) {
+  if (isNoSpace(error) || QStorageInfo(dataDir).bytesAvailable() < QFileInfo(path).size()) return noSpaceText();
+  return writeFailureText(error, QStringLiteral("video vào dự án mới"));
+}
+
 AsyncTask importInto(QString path, QString language, QString dataDir, std::shared_ptr<ProjectPtr> created) {
   const QFuture<ProjectPtr> copied = ProjectStore(dataDir).create(path, language);
-  *created = co_await copied;
+  try {
+    *created = co_await copied;
+  } catch (const std::system_error &e) {
+    throw UserError(copyFailureText(e, path, dataDir));
+  }
   const Project &project = **created;
   try {
     const QFuture<bool> thumbnail =

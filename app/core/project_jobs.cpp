@@ -4,10 +4,12 @@
 #include "core/atomic_file.h"
 #include "core/background_work.h"
 #include "core/input_check.h"
+#include "core/project_leftovers.h"
 #include "core/project_subtitles.h"
 #include "core/run_async.h"
 #include "core/user_error.h"
 #include "core/video_engine_client.h"
+#include "core/write_failure.h"
 #include "speech/cue_edits.h"
 #include "speech/cuts.h"
 #include "speech/dictionary.h"
@@ -18,9 +20,11 @@
 #include "speech/translation.h"
 #include "subtitles/subtitle_renderer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 namespace vexila {
 
@@ -37,10 +42,7 @@ constexpr int kPollMs = 400;
 constexpr qint64 kAudioBytesPerMs = 64;
 constexpr qint64 kSpaceMarginBytes = 100'000'000;
 
-const QString kAudioFile = QStringLiteral("audio.f32");
 const QString kSourceFile = QStringLiteral("source.mp4");
-const QString kCuesFolder = QStringLiteral("cues");
-const QString kExportTmpFile = QStringLiteral("subtitled.tmp.mp4");
 const QString kExportFile = QStringLiteral("subtitled.mp4");
 const QString kCancelledText = QStringLiteral("Đã hủy");
 
@@ -51,7 +53,7 @@ QString friendly(const ChannelError &error) {
       {"no_audio", "Video không có âm thanh nên không tạo được phụ đề."},
       {"unsupported_input", "Máy chưa đọc được định dạng video này. Hãy thử video MP4 (H.264/HEVC) khác."},
       {"encoder_failed", "Máy không xuất được video ở độ phân giải này. Hãy thử 720p."},
-      {"no_space", "Bộ nhớ máy đã đầy. Hãy giải phóng dung lượng rồi thử lại."},
+      {"no_space", noSpaceText()},
   };
   const QString code = QString::fromStdString(error.code());
   if (messages.contains(code)) return messages.value(code);
@@ -74,11 +76,24 @@ QString shortestSeconds(qint64 ms) {
   return QString::fromLatin1(buffer, end - buffer);
 }
 
-// Deletes a working file when the step that made it is over, whatever its outcome.
+// Deletes a working file or folder when the step that made it is over, whatever its outcome;
+// also when the job is abandoned with its owner, once the work it awaited has finished.
 struct RemoveOnExit {
   QString path;
-  ~RemoveOnExit() { QFile::remove(path); }
+  ~RemoveOnExit() {
+    if (QFileInfo(path).isDir()) {
+      QDir(path).removeRecursively();
+    } else {
+      QFile::remove(path);
+    }
+  }
 };
+
+// Stops the recognition `job`, if any, and the media engine's running job.
+void stopWorkers(TranscribeJob *job) {
+  if (job) job->cancel();
+  VideoEngineClient::cancel();
+}
 
 std::vector<float> readSamples(const QString &path) {
   QFile file(path);
@@ -107,7 +122,18 @@ ProjectJobs::ProjectJobs(ProjectPtr project, const ModelStore &models, QString d
   });
 }
 
-ProjectJobs::~ProjectJobs() = default;
+ProjectJobs::~ProjectJobs() {
+  if (!running()) return;
+  // The running job ends with this object. Its coroutines belong to this object (see
+  // AsyncTask): none resumes from here on, each is destroyed when what it awaits completes, and
+  // its locals then remove the working files its workers wrote. The stop reaches the workers
+  // once this object is gone, so that no completion it causes meets the object half destroyed.
+  *_cancelled = true;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [job = std::move(_job)] { stopWorkers(job.get()); }, Qt::QueuedConnection);
+  VideoEngineClient::keepScreenOn(false);
+  background_work::end(std::nullopt, std::nullopt);
+}
 
 void ProjectJobs::clearError() {
   _error.reset();
@@ -116,16 +142,11 @@ void ProjectJobs::clearError() {
 
 QString ProjectJobs::_file(const QString &name) const { return QDir(_project->dir).filePath(name); }
 
-void ProjectJobs::cleanTemp() {
-  QFile::remove(_file(kAudioFile));
-  QFile::remove(_file(kExportTmpFile));
-  QDir(_file(kCuesFolder)).removeRecursively();
-}
+void ProjectJobs::cleanTemp() { removeLeftovers(_project->dir); }
 
 void ProjectJobs::cancel() {
   *_cancelled = true;
-  if (_job) _job->cancel();
-  VideoEngineClient::cancel();
+  stopWorkers(_job.get());
 }
 
 void ProjectJobs::_step(int index) {
@@ -167,6 +188,7 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
   _error.reset();
   _stats.reset();
   _cancelled = std::make_shared<std::atomic_bool>(false);
+  const ProjectJobLock lock(_project->dir);
   emit changed();
 
   _pollNative();
@@ -181,6 +203,8 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
     error = *_cancelled ? kCancelledText : friendly(e);
   } catch (const UserError &e) {
     error = e.message();
+  } catch (const std::system_error &e) {
+    error = *_cancelled ? kCancelledText : writeFailureText(e, QStringLiteral("dự án"));
   } catch (const std::exception &e) {
     error = *_cancelled ? kCancelledText : failureText(e);
   } catch (...) {
@@ -266,18 +290,25 @@ AsyncTask ProjectJobs::_transcribeWork() {
   const QFuture<TranscribeResult> recognised = _recognise(*model, std::move(samples), false);
   const TranscribeResult result = co_await recognised;
 
-  project.segments = applyDictionary(normalizeSegments(result.segments), Dictionary(_dataDir).load());
+  const QString nothingHeard = "Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng ngôn ngữ khác " +
+                               languageName(project.language) + ", hãy đổi ngôn ngữ khi tạo dự án.";
+  Segments cues = applyDictionary(normalizeSegments(result.segments), Dictionary(_dataDir).load());
+  // A run that hears nothing never replaces cues the project already has.
+  if (cues.isEmpty() && project.transcribed()) throw UserError(nothingHeard);
+  project.segments = std::move(cues);
   project.words = result.words;
   project.detectedLanguage = result.lang.isEmpty() ? std::nullopt : std::optional(result.lang);
   project.model = model->file;
   project.exportPath.reset();
   const QFuture<void> saved = project.save();
-  co_await saved;
-
-  if (!project.transcribed()) {
-    throw UserError("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng ngôn ngữ khác " +
-                    languageName(project.language) + ", hãy đổi ngôn ngữ khi tạo dự án.");
+  try {
+    co_await saved;
+  } catch (const std::system_error &e) {
+    // The cues stay on the project in memory: the next save, after any edit, writes them.
+    throw UserError(writeFailureText(e, QStringLiteral("phụ đề vừa nhận diện")));
   }
+
+  if (!project.transcribed()) throw UserError(nothingHeard);
   const double rtf = project.durationMs > 0 ? static_cast<double>(result.runMs) / project.durationMs : 0.0;
   _stats = "Tách audio " + shortestSeconds(extractMs) + "s · nhận diện " + shortestSeconds(result.runMs) + "s (RTF " +
            QString::number(rtf, 'f', 2) + ") · " + model->label;
@@ -301,7 +332,8 @@ AsyncTask ProjectJobs::_retranscribeWork(QString language) {
   const QFuture<void> transcribed = transcribe();
   co_await transcribed;
 
-  if (!project.transcribed()) {
+  // The earlier cues are still there (the run failed or heard nothing): so is their language.
+  if (_error && project.segments == segments) {
     project.segments = segments;
     project.words = words;
     project.language = previousLanguage;
@@ -372,14 +404,9 @@ AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
 }
 
 QFuture<void> ProjectJobs::exportMp4(const ExportOption &option) {
-  if (running()) return QtFuture::makeReadyFuture();
-  QFuture<void> job = _start(
+  return _start(
       {"Vẽ phụ đề", "Xuất video"}, [this, option] { return _exportMp4Work(option); }, option.label.section(' ', 0, 0),
       QStringLiteral("Video đã xuất xong"));
-  return job.then(this, [this] {
-    QDir(_file(kCuesFolder)).removeRecursively();
-    QFile::remove(_file(kExportTmpFile));
-  });
 }
 
 AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
@@ -388,6 +415,8 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
       _ensureSpace(option.estimateBytes(project.durationMs - cutTotalMs(project.cuts)), QStringLiteral("xuất video"));
   co_await space;
   QDir(_file(kCuesFolder)).removeRecursively();
+  const RemoveOnExit cueImages{_file(kCuesFolder)};
+  const RemoveOnExit unfinishedVideo{_file(kExportTmpFile)};
 
   // The paint routines run on a worker thread: each holds copies of what it draws, the pinyin
   // lines included, worked out here once per cue text.
@@ -439,7 +468,11 @@ AsyncTask ProjectJobs::_exportMp4Work(ExportOption option) {
 
 QString ProjectJobs::exportSubtitles(SubtitleFormat format, const QString &target) {
   const QString path = target.isEmpty() ? _file("subtitles." + subtitleFormatName(format)) : target;
-  writeFileAtomically(path, subtitleDocument(*_project, format).toUtf8());
+  try {
+    writeFileAtomically(path, subtitleDocument(*_project, format).toUtf8());
+  } catch (const std::system_error &e) {
+    throw UserError(writeFailureText(e, "tệp phụ đề " + subtitleFormatName(format).toUpper()));
+  }
   return path;
 }
 

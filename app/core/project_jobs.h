@@ -28,6 +28,9 @@ class TranscribeJob;
 // time; each has named steps and a percentage, keeps the machine awake, ends every failure
 // in one Vietnamese sentence and can be stopped, leaving no working file behind. The project
 // page shows this state and the command line prints it; both only observe and drive it.
+// Deleting the object mid-job stops the job as the stop button does; the work already handed
+// to other threads finishes there and its working files are removed then (nothing touches
+// this object again).
 class ProjectJobs : public QObject {
   Q_OBJECT
 
@@ -48,21 +51,22 @@ class ProjectJobs : public QObject {
   const std::optional<QString> &stats() const { return _stats; }
   void clearError();
 
-  // Removes what an interrupted job left in the project folder: "audio.f32",
-  // "subtitled.tmp.mp4" and the "cues" folder.
+  // Removes what an interrupted job or write left in the project folder (removeLeftovers).
   void cleanTemp();
 
   // Each job's future completes when the job has ended, whatever its outcome (see error()).
+  // A recognition that hears nothing leaves the cues the project has.
   QFuture<void> transcribe();
-  // Recognition again in `language`; the earlier cues come back when the new run hears nothing.
+  // Recognition again in `language`; the earlier cues keep their language when the new run
+  // fails or hears nothing.
   QFuture<void> retranscribe(const QString &language);
   // The English line from a second, translating run; only Vietnamese speech can be translated.
   // When nothing can start, the reason goes out as a toast.
   QFuture<void> translate();
   QFuture<void> exportMp4(const ExportOption &option);
   // Writes the subtitles as a file of `format` (see subtitleDocument), atomically, to `target`,
-  // or to "subtitles.<format>" in the project folder; returns its path. Throws
-  // std::system_error when the file cannot be written.
+  // or to "subtitles.<format>" in the project folder; returns its path. Throws UserError with
+  // its sentence when the file cannot be written.
   QString exportSubtitles(SubtitleFormat format, const QString &target = {});
   // The stop button: the running job ends at its next step, without an error.
   void cancel();

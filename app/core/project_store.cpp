@@ -1,6 +1,8 @@
 #include "core/project_store.h"
 
 #include "core/atomic_file.h"
+#include "core/json_file.h"
+#include "core/project_leftovers.h"
 #include "core/run_async.h"
 
 #include <QDir>
@@ -29,9 +31,11 @@ ProjectPtr readProject(const QString &dir) {
   QFile file(QDir(dir).filePath("project.json"));
   if (!file.open(QIODevice::ReadOnly)) return nullptr;
   try {
-    return std::make_shared<Project>(Project::fromJson(dir, Json::parse(file.readAll().toStdString())));
+    auto project = std::make_shared<Project>(Project::fromJson(dir, readJsonFile(file)));
+    removeLeftovers(dir);
+    return project;
   } catch (const std::exception &) {
-    return nullptr;  // not JSON, or not a valid project: left out of the list
+    return nullptr;  // not JSON, past the limits, or not a valid project: left out of the list
   }
 }
 
@@ -40,6 +44,19 @@ ProjectPtr readProject(const QString &dir) {
 ProjectPtr saved(ProjectPtr project) {
   writeFileAtomically(project->filePath(), project->encode());
   return project;
+}
+
+// The project that `make` makes in the new folder `dir`. When making it fails the folder goes
+// again: half made, it would hold a partial video without a project file, which no list shows.
+template <typename Make>
+ProjectPtr madeOrRemoved(const QString &dir, Make make) {
+  try {
+    return make();
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(pathOf(dir), ignored);
+    throw;
+  }
 }
 
 void copyFile(const QString &from, const QString &to) {
@@ -66,8 +83,10 @@ QFuture<ProjectPtr> ProjectStore::create(const QString &path, const QString &lan
     const Timestamp now = currentTimestamp();
     const QString id = claimFolder(root, "", millisecondsSinceEpoch(now));
     auto project = std::make_shared<Project>(id, QDir(root).filePath(id), now, language);
-    copyFile(path, QDir(project->dir).filePath("source.mp4"));
-    return saved(project);
+    return madeOrRemoved(project->dir, [&] {
+      copyFile(path, QDir(project->dir).filePath("source.mp4"));
+      return saved(project);
+    });
   });
 }
 
@@ -81,7 +100,7 @@ QFuture<ProjectPtr> ProjectStore::openYoutube(const QString &videoId, const QStr
     auto project = std::make_shared<Project>(id, QDir(root).filePath(id), now, language);
     project->youtubeId = videoId;
     project->name = "Video YouTube";
-    return saved(project);
+    return madeOrRemoved(project->dir, [&] { return saved(project); });
   });
 }
 
@@ -96,13 +115,15 @@ QFuture<ProjectPtr> ProjectStore::duplicate(const Project &project) const {
     const QString id = claimFolder(root, "", millisecondsSinceEpoch(now));
     const QDir from(sourceDir);
     const QDir to(QDir(root).filePath(id));
-    if (hasVideo) copyFile(from.filePath("source.mp4"), to.filePath("source.mp4"));
-    if (QFile::exists(from.filePath("thumb.jpg"))) copyFile(from.filePath("thumb.jpg"), to.filePath("thumb.jpg"));
-    json["id"] = id.toStdString();
-    json["createdAt"] = isoLocalText(now).toStdString();
-    json["exportPath"] = nullptr;
-    json["name"] = (title + QString::fromUtf8(" (bản sao)")).toStdString();
-    return saved(std::make_shared<Project>(Project::fromJson(to.path(), Json::parse(json.dump()))));
+    return madeOrRemoved(to.path(), [&] {
+      if (hasVideo) copyFile(from.filePath("source.mp4"), to.filePath("source.mp4"));
+      if (QFile::exists(from.filePath("thumb.jpg"))) copyFile(from.filePath("thumb.jpg"), to.filePath("thumb.jpg"));
+      json["id"] = id.toStdString();
+      json["createdAt"] = isoLocalText(now).toStdString();
+      json["exportPath"] = nullptr;
+      json["name"] = (title + QString::fromUtf8(" (bản sao)")).toStdString();
+      return saved(std::make_shared<Project>(Project::fromJson(to.path(), Json::parse(json.dump()))));
+    });
   });
 }
 

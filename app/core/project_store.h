@@ -10,7 +10,7 @@ namespace vexila {
 
 // Keeps every project in a folder of its own, named by the project's id, under "projects"
 // in the data folder. File-system failures reach the caller as std::filesystem_error (a
-// std::system_error); a partly made folder is left as it is.
+// std::system_error); a new project's folder is removed again when making it fails.
 class ProjectStore {
  public:
   explicit ProjectStore(const QString &dataDir);
@@ -18,7 +18,8 @@ class ProjectStore {
   QString root() const { return _root; }
 
   // Every readable project, newest first. A folder without a project file, or whose file
-  // cannot be read or is not a valid project, is left out. Reads on the calling thread.
+  // cannot be read or is not a valid project, is left out. What killed jobs and writes left
+  // in a listed project's folder is removed. Reads on the calling thread.
   QList<ProjectPtr> list() const;
   // A new project of the video at `path`, copied into the project as "source.mp4".
   QFuture<ProjectPtr> create(const QString &path, const QString &language) const;

@@ -1,5 +1,7 @@
 #include "core/segment.h"
 
+#include "core/json_file.h"
+
 namespace vexila {
 
 Segment Segment::copyWith(const Changes &changes) const {
@@ -47,8 +49,8 @@ QStringList readKeywords(const Json &object) {
 Segment Segment::fromCueJson(const Json &object) {
   requireObject(object, "segment");
   Segment segment;
-  segment.startMs = requireInt(object, "startMs");
-  segment.endMs = requireInt(object, "endMs");
+  segment.startMs = heldTime(requireInt(object, "startMs"));
+  segment.endMs = heldTime(requireInt(object, "endMs"));
   segment.text = requireString(object, "text");
   segment.keywords = readKeywords(object);
   segment.translation = optionalString(object, "tr");
@@ -66,8 +68,8 @@ Json Segment::toWordJson() const {
 Segment Segment::fromWordJson(const Json &object) {
   requireObject(object, "word");
   Segment word;
-  word.startMs = requireInt(object, "s");
-  word.endMs = requireInt(object, "e");
+  word.startMs = heldTime(requireInt(object, "s"));
+  word.endMs = heldTime(requireInt(object, "e"));
   word.text = requireString(object, "t");
   return word;
 }

@@ -2,6 +2,7 @@
 
 #include "core/data_dir.h"
 #include "core/licenses.h"
+#include "core/project_leftovers.h"
 #include "speech/model_store.h"
 
 #include <exception>
@@ -23,6 +24,7 @@ void retirePhoWhisper(AppSettings &settings, const QString &dataDir) {
 void startUp() {
   setDataDir(resolveDataDir());
   registerLicenses();
+  removeStaleTemporaries(dataDir());
   setSettings(std::make_unique<AppSettings>(dataDir()));
   retirePhoWhisper(settings(), dataDir());
 }

@@ -1,6 +1,7 @@
 #include "speech/dictionary.h"
 
 #include "core/atomic_file.h"
+#include "core/json_file.h"
 #include "core/json_read.h"
 
 #include <QFile>
@@ -31,11 +32,12 @@ Replacements Dictionary::load() const {
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(_path, file.errorString()).toStdString());
   }
-  const QByteArray bytes = file.readAll();
   // A damaged file must not stop recognition: it reads as empty and the next change rewrites it.
-  const Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (json.is_discarded()) return {};
-  return entriesOf(json, _path);
+  try {
+    return entriesOf(readJsonFile(file), _path);
+  } catch (const JsonFormatError &) {
+    return {};
+  }
 }
 
 void Dictionary::add(const QString &find, const QString &replacement) const {

@@ -12,7 +12,7 @@ namespace vexila {
 
 namespace {
 
-// Shared with the engine, which reads and writes them as plain int32_t.
+// Shared with the engine; both sides read and write them through std::atomic_ref.
 struct EngineCells {
   alignas(4) int32_t progress = 0;
   alignas(4) int32_t cancel = 0;

@@ -1,5 +1,6 @@
 #include "subtitles/subtitle_style.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -123,17 +124,26 @@ QString boxModeName(BoxMode mode) { return QString::fromUtf8(nameOf(kBoxModeName
 QString cueAnimationName(CueAnimation animation) { return QString::fromUtf8(nameOf(kAnimationNames, animation)); }
 QString barPosName(BarPos bar) { return QString::fromUtf8(nameOf(kBarNames, bar)); }
 
+namespace {
+
+// A ratio read from a file, held to the range in which a style can be drawn at all.
+double ratioIn(const Json &object, const char *key, double low, double high) {
+  return std::clamp(requireDouble(object, key), low, high);
+}
+
+}  // namespace
+
 SubtitleStyle SubtitleStyle::fromJson(const Json &object) {
   requireObject(object, "style");
   SubtitleStyle style;
   style.preset = requireString(object, "preset");
-  style.fontSizeRatio = requireDouble(object, "fontSizeRatio");
-  style.position = optionalDouble(object, "position");
-  style.maxWidthRatio = requireDouble(object, "maxWidthRatio");
-  style.weight = int(requireInt(object, "weight"));
+  style.fontSizeRatio = ratioIn(object, "fontSizeRatio", 0.005, 1.0);
+  if (const auto position = optionalDouble(object, "position")) style.position = std::clamp(*position, 0.0, 1.0);
+  style.maxWidthRatio = ratioIn(object, "maxWidthRatio", 0.05, 1.0);
+  style.weight = int(std::clamp<qint64>(requireInt(object, "weight"), 100, 900));
   style.color = requireColour(object, "color");
   style.outline = requireColour(object, "outline");
-  style.outlineRatio = requireDouble(object, "outlineRatio");
+  style.outlineRatio = ratioIn(object, "outlineRatio", 0.0, 0.5);
   style.shadow = requireBool(object, "shadow");
   requireString(object, "box");
   const auto box = valueNamed(kBoxModeNames, find(object, "box"));

@@ -142,6 +142,11 @@ int main(int argc, char **argv) {
   const double bw = read_bandwidth_gbs(threads);
   std::printf("machine: sgemm peak %.1f GFLOP/s (OpenBLAS), read bandwidth %.1f GB/s\n", peak, bw);
 
+  // The file is in the page cache after the first run: what is left is the loader's own work,
+  // its checks of every header and of every stored value included.
+  const double t_load = bestOf(5, [&] { (void)mvw::load_model(base); });
+  std::printf("model load (base q5_1, %.0f MB, file cached): %.1f ms\n", fs::file_size(base) / 1e6, t_load * 1000.0);
+
   const auto model = mvw::load_model(base);
   mvw::ThreadPool pool(threads);
   const std::vector<float> audio = noise(30.0);

@@ -33,7 +33,9 @@ extern "C" {
  *   decreasing, moving within long windows too; 100 when the call succeeds.
  * cancel: set *cancel non-zero from another thread to stop the run; at any
  *   stage the call then returns within a fraction of a second with
- *   {"error": "cancelled"}. Both cells must stay valid until the call returns.
+ *   {"error": "cancelled"}. Both cells must stay valid until the call returns,
+ *   be 4-byte aligned, and be read and written atomically by the caller (in
+ *   C++, through std::atomic_ref<int32_t>), as the engine does.
  * translate: 1 to translate the speech into English, 0 to transcribe. */
 MV_API char* mv_transcribe(const char* model_path, const float* samples, int32_t n_samples, const char* language,
                            int32_t n_threads, int32_t max_segment_chars, const char* vad_model_path, int32_t* progress,

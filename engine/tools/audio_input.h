@@ -1,5 +1,5 @@
-// Audio files for mv-transcribe: 16 kHz mono 16-bit PCM WAV, or headerless
-// little-endian float32 (".f32").
+// Audio for mv-transcribe: headerless little-endian float32 at 16 kHz (".f32"), or any audio or
+// video file FFmpeg reads, converted to mono 16 kHz as the application converts it.
 #pragma once
 
 #include <string>

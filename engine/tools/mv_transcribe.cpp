@@ -1,6 +1,7 @@
 // mv-transcribe: the engine from the command line, with raw JSON output and
 // debugging dumps of the mel spectrogram, the encoder output and the logits.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,11 +24,19 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mv-transcribe -m MODEL -f AUDIO [options]\n"
-    "  AUDIO is a 16 kHz mono 16-bit WAV file or headerless float32 (.f32)\n"
-    "  -l LANG              language code, or auto (default vi)\n"
-    "  -tr                  translate into English\n"
-    "  -t N                 threads (default 2)\n"
-    "  -ml N                longest segment in characters, split at words (default 0 = none)\n"
+    "  AUDIO is any audio or video file FFmpeg reads (converted to mono 16 kHz as the\n"
+    "  application does), or headerless float32 at 16 kHz (.f32)\n"
+    "  -m, --model PATH     model file\n"
+    "  -f, --file PATH      audio or video file\n"
+    "  -l, --language LANG  language code, or auto (default vi)\n"
+    "  -tr, --translate     translate into English\n"
+    "  -t, --threads N      threads (default 2)\n"
+    "  -ml, --max-len N     longest segment in characters, split at words (default 0 = none)\n"
+    "  --offset-t MS        start this many milliseconds into the audio (times stay the file's)\n"
+    "  --duration MS        transcribe this many milliseconds only (default 0 = to the end)\n"
+    "  -osrt, -ovtt, -otxt, -oj\n"
+    "                       write SRT, WebVTT, plain text, JSON to STEM.srt, .vtt, .txt, .json\n"
+    "  -of STEM             output file name without extension (default: AUDIO)\n"
     "  --vad PATH           Silero VAD model: recognise speech regions only\n"
     "  --no-fallback        temperature 0 only\n"
     "  --json               print the JSON result of mv_transcribe\n"
@@ -39,7 +48,9 @@ constexpr const char* kUsage =
     "                       logits after each, float32 [n_tokens][n_vocab]\n";
 
 struct Args {
-    std::string model, audio, dump_mel, dump_encoder, dump_logits;
+    std::string model, audio, dump_mel, dump_encoder, dump_logits, output_stem;
+    std::vector<std::string> writers;  // "srt", "vtt", "txt", "json"
+    int offset_ms = 0, duration_ms = 0;
     std::vector<int32_t> force_tokens;
     mvw::TranscribeOptions options;
     int threads = 2;
@@ -81,18 +92,28 @@ Args parse_args(int argc, char** argv) {
             if (i + 1 >= argc) usage_error(arg + " needs a value");
             return argv[++i];
         };
-        if (arg == "-m")
+        if (arg == "-m" || arg == "--model")
             a.model = value();
-        else if (arg == "-f")
+        else if (arg == "-f" || arg == "--file")
             a.audio = value();
-        else if (arg == "-l")
+        else if (arg == "-l" || arg == "--language")
             a.options.language = value();
-        else if (arg == "-tr")
+        else if (arg == "-tr" || arg == "--translate")
             a.options.translate = true;
-        else if (arg == "-t")
-            a.threads = parse_int(value(), 1, 256, "-t");
-        else if (arg == "-ml")
-            a.options.max_len = parse_int(value(), 0, 1 << 20, "-ml");
+        else if (arg == "-t" || arg == "--threads")
+            a.threads = parse_int(value(), 1, 256, "--threads");
+        else if (arg == "-ml" || arg == "--max-len")
+            a.options.max_len = parse_int(value(), 0, 1 << 20, "--max-len");
+        else if (arg == "--offset-t")
+            a.offset_ms = parse_int(value(), 0, 1 << 30, "--offset-t");
+        else if (arg == "--duration")
+            a.duration_ms = parse_int(value(), 0, 1 << 30, "--duration");
+        else if (arg == "-osrt" || arg == "-ovtt" || arg == "-otxt")
+            a.writers.push_back(arg.substr(2));
+        else if (arg == "-oj")
+            a.writers.push_back("json");
+        else if (arg == "-of")
+            a.output_stem = value();
         else if (arg == "--vad")
             a.options.vad_model = value();
         else if (arg == "--no-fallback")
@@ -117,6 +138,7 @@ Args parse_args(int argc, char** argv) {
     }
     if (a.model.empty() || a.audio.empty()) usage_error("-m and -f are required");
     if (a.dump_logits.empty() != a.force_tokens.empty()) usage_error("--dump-logits and --force-tokens go together");
+    if (a.output_stem.empty()) a.output_stem = a.audio;
     return a;
 }
 
@@ -164,6 +186,73 @@ void run_dumps(const Args& a, const std::vector<float>& samples) {
     write_floats(a.dump_logits, all.data(), all.size());
 }
 
+// The part of the samples that --offset-t and --duration ask for.
+std::vector<float> selected(std::vector<float> audio, const Args& a) {
+    const size_t first = std::min(audio.size(), static_cast<size_t>(a.offset_ms) * 16);
+    size_t last = audio.size();
+    if (a.duration_ms > 0) last = std::min(last, first + static_cast<size_t>(a.duration_ms) * 16);
+    return {audio.begin() + static_cast<std::ptrdiff_t>(first), audio.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
+// Segment times of the selected part moved back onto the file's time line.
+void shift_times(nlohmann::json& result, int64_t offset_ms) {
+    if (offset_ms == 0 || !result.contains("segments")) return;
+    for (auto& segment : result["segments"]) {
+        segment["startMs"] = segment["startMs"].get<int64_t>() + offset_ms;
+        segment["endMs"] = segment["endMs"].get<int64_t>() + offset_ms;
+        if (!segment.contains("words")) continue;
+        for (auto& word : segment["words"]) {
+            for (const char* key : {"startMs", "endMs", "s", "e"})
+                if (word.contains(key) && word[key].is_number_integer())
+                    word[key] = word[key].get<int64_t>() + offset_ms;
+        }
+    }
+}
+
+std::string clock_time(int64_t ms, char separator) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld%c%03lld", static_cast<long long>(ms / 3600000),
+                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60), separator,
+                  static_cast<long long>(ms % 1000));
+    return text;
+}
+
+std::string document(const std::string& kind, const nlohmann::json& result) {
+    if (kind == "json") return result.dump(2) + "\n";
+    std::string out = kind == "vtt" ? "WEBVTT\n\n" : "";
+    int number = 0;
+    for (const auto& s : result["segments"]) {
+        const int64_t start = s["startMs"].get<int64_t>(), end = s["endMs"].get<int64_t>();
+        const std::string text = s["text"].get<std::string>();
+        if (kind == "txt") {
+            out += text + "\n";
+            continue;
+        }
+        const char separator = kind == "srt" ? ',' : '.';
+        out += std::to_string(++number) + "\n" + clock_time(start, separator) + " --> " + clock_time(end, separator) +
+               "\n" + text + "\n\n";
+    }
+    return out;
+}
+
+// Each writer's file, written whole under a temporary name and renamed into place.
+void write_outputs(const Args& a, const nlohmann::json& result) {
+    for (const std::string& kind : a.writers) {
+        const std::string path = a.output_stem + "." + kind;
+        const std::string partial = path + ".tmp";
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out << document(kind, result);
+            if (!out.flush()) throw std::runtime_error("cannot write " + partial);
+        }
+        if (std::rename(partial.c_str(), path.c_str()) != 0) {
+            std::remove(partial.c_str());
+            throw std::runtime_error("cannot write " + path);
+        }
+        std::cerr << "mv-transcribe: wrote " << path << "\n";
+    }
+}
+
 void print_plain(const std::string& json_text) {
     const auto j = nlohmann::json::parse(json_text);
     if (j.contains("error")) {
@@ -186,13 +275,17 @@ int main(int argc, char** argv) {
             run_dumps(a, audio);
             return 0;
         }
-        const std::string text = mvw::transcribe_to_json(a.model, audio.data(), static_cast<int64_t>(audio.size()),
+        const std::vector<float> part = selected(audio, a);
+        const std::string text = mvw::transcribe_to_json(a.model, part.data(), static_cast<int64_t>(part.size()),
                                                          a.options, a.threads, a.json_full);
+        nlohmann::json result = nlohmann::json::parse(text);
+        shift_times(result, a.offset_ms);
+        if (!result.contains("error")) write_outputs(a, result);
         if (a.json || a.json_full) {
-            std::cout << text << "\n";
-            return nlohmann::json::parse(text).contains("error") ? 1 : 0;
+            std::cout << (a.offset_ms == 0 ? text : result.dump()) << "\n";
+            return result.contains("error") ? 1 : 0;
         }
-        print_plain(text);
+        print_plain(result.dump());
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "mv-transcribe: " << e.what() << "\n";

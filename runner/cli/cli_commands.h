@@ -3,6 +3,7 @@
 #include "core/async_task.h"
 #include "core/project.h"
 #include "speech/model_store.h"
+#include "speech/subtitle_formats.h"
 #include "terminal_progress.h"
 
 #include <QObject>
@@ -36,16 +37,31 @@ class CliCommands : public QObject {
   AsyncTask _download(QString name);
   AsyncTask _list();
   AsyncTask _inspect(QString path);
-  AsyncTask _new(QString path, std::optional<QString> language, ProjectPtr &created);
+  // What the one-shot `subtitle` command was asked for, every option checked.
+  struct SubtitleRequest {
+    std::optional<QString> language;
+    std::optional<QString> name;
+    std::optional<QString> size;
+    std::optional<SubtitleFormat> format;  // a subtitle file instead of the MP4
+    std::optional<QString> output;
+    bool srt = false;  // an SRT besides the MP4
+  };
+
+  AsyncTask _new(QString path, std::optional<QString> language, std::optional<QString> name, ProjectPtr &created);
   AsyncTask _transcribe(ProjectPtr project, std::optional<QString> language);
   AsyncTask _translate(ProjectPtr project);
-  AsyncTask _export(ProjectPtr project, std::optional<QString> size);
-  AsyncTask _subtitle(QString path, std::optional<QString> language, std::optional<QString> size, bool srt);
+  AsyncTask _export(ProjectPtr project, std::optional<QString> size, std::optional<QString> output);
+  AsyncTask _delete(ProjectPtr project);
+  AsyncTask _subtitle(QString path, SubtitleRequest request);
   AsyncTask _runJob(ProjectPtr project, const std::function<QFuture<void>(ProjectJobs &)> &start);
-  QString _srt(ProjectPtr project);
+  QString _subs(ProjectPtr project, SubtitleFormat format, std::optional<QString> output);
 
+  // Ends the command with "Đã dừng." when Ctrl-C was pressed during a phase that cannot stop.
+  void _stopIfInterrupted() const;
   ProjectPtr _project(const QString &id) const;
   const ModelInfo &_model(const QString &name) const;
+  // Fails with the command that fetches a model when none is present.
+  void _requireModel() const;
 
   QString _dataDir;
   InterruptWatcher &_interrupts;

@@ -11,11 +11,12 @@ namespace vexila {
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+// What SIGINT did before the watcher, given back when it goes.
+void (*previousHandler)(int) = SIG_DFL;
 
 void onInterrupt(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
-  std::signal(SIGINT, SIG_DFL);
 }
 
 }  // namespace
@@ -27,13 +28,14 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent) {
     char byte;
     while (::read(pipeEnds[0], &byte, 1) > 0) {
     }
+    _raised = true;
     emit interrupted();
   });
-  std::signal(SIGINT, onInterrupt);
+  previousHandler = std::signal(SIGINT, onInterrupt);
 }
 
 InterruptWatcher::~InterruptWatcher() {
-  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGINT, previousHandler);
   if (pipeEnds[0] >= 0) {
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);

@@ -6,6 +6,10 @@
 
 #include <QGuiApplication>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 // vexila-cli: subtitles from the command line, over the same data folder as the application.
 int main(int argc, char **argv) {
   // Drawing the subtitle images needs fonts and a painter, not a screen.
@@ -14,6 +18,8 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   vexila::startUp();
   vexila::media::registerMorvelinNativePlugin();
+  // Every failure reaches the user as one sentence of ours; FFmpeg's own lines would only confuse.
+  av_log_set_level(AV_LOG_QUIET);
 
   vexila::InterruptWatcher interrupts;
   vexila::CliCommands commands(vexila::dataDir(), interrupts);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -218,11 +219,21 @@ bool writeJpeg(const QImage &image, const std::string &output) {
   return writer.write(image) && file.commit();
 }
 
+// The file a user picked, opened for its facts. Only regular files are media here: opening a
+// named pipe or a device could block for ever. (Extraction also reads from a pipe fed on purpose.)
+MediaSource openPicked(const std::string &path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    throw MediaError::source("Cannot open media: not a regular file");
+  }
+  return MediaSource(path);
+}
+
 }  // namespace
 
 ChannelValue inspect(const std::string &path) {
   try {
-    const MediaSource source(path);
+    const MediaSource source = openPicked(path);
     return inspectSource(&source, path);
   } catch (const MediaError &) {
     return inspectSource(nullptr, path);
@@ -232,7 +243,7 @@ ChannelValue inspect(const std::string &path) {
 ChannelValue probe(const std::string &path) {
   std::optional<MediaSource> source;
   try {
-    source.emplace(path);
+    source.emplace(openPicked(path));
   } catch (const MediaError &) {
     throw MediaError::noVideoTrack();
   }
@@ -244,7 +255,7 @@ ChannelValue probe(const std::string &path) {
 
 bool thumbnail(const std::string &input, const std::string &output) {
   try {
-    const MediaSource source(input);
+    const MediaSource source = openPicked(input);
     if (!source.videoStream()) return false;
     CodecContextPtr decoder = openDecoder(source.videoStream(), 2);
     FramePtr frame = frameAt(source, decoder.get(), 1.0);

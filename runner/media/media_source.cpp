@@ -11,11 +11,17 @@ extern "C" {
 namespace vexila::media {
 namespace {
 
+// The containers a video or its sound comes in. Playlists, concatenation lists and other
+// formats that name further files or addresses are not media and are never opened.
+constexpr const char *kMediaContainers =
+    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,flv,mpegts,mpeg,asf,ogg,mxf,wav,w64,mp3,aac,flac";
+
 // Only the local file protocol may be used: a path must never reach the network or
 // another protocol handler, and a colon in a file name must not read as a protocol.
 FormatContextPtr openLocalFile(const std::string &path) {
   AVDictionary *options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "format_whitelist", kMediaContainers, 0);
   AVFormatContext *raw = nullptr;
   const int result = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options);
   av_dict_free(&options);

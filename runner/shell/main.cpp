@@ -1,17 +1,35 @@
+#include "core/app_settings.h"
+#include "core/assets.h"
+#include "core/desktop_appearance.h"
 #include "core/startup.h"
+#include "core/ui/home_placeholder_page.h"
+#include "core/ui/navigator.h"
+#include "core/ui/theme.h"
+#include "core/ui/theme_controller.h"
 #include "main_window.h"
 #include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLocale>
 
 int main(int argc, char **argv) {
+  using namespace vexila;
   QApplication::setApplicationName("Vexila");
+  QApplication::setDesktopFileName("vexila");
   QApplication app(argc, argv);
-  vexila::media::registerMorvelinNativePlugin();
-  vexila::media::registerImporter();
-  vexila::startUp();
-  vexila::MainWindow window;
+  QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
+  QApplication::setWindowIcon(QIcon(assetPath("icons/vexila.svg")));
+  media::registerMorvelinNativePlugin();
+  media::registerImporter();
+  startUp();
+  registerInterfaceFonts();
+  DesktopAppearance desktop;
+  ThemeController theme(settings(), desktop);
+  MainWindow window;
+  theme.setWindow(&window);
+  window.navigator()->push(new HomePlaceholderPage);
   window.show();
   return app.exec();
 }

@@ -14,23 +14,6 @@ namespace {
 
 using namespace pipeline_fixture;
 
-struct CliRun {
-  int status;
-  QString out;
-  QString err;
-};
-
-CliRun runCli(const QString &home, const QStringList &arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("XDG_DATA_HOME", home);
-  process.setProcessEnvironment(environment);
-  process.start(VEXILA_CLI_PATH, arguments);
-  process.waitForFinished(-1);
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
-}
-
 TEST(VexilaCli, SubtitleTurnsAVideoIntoAnMp4AndAnSrt) {
   QTemporaryDir home;
   dataFolderWithModel(home.path());
@@ -122,6 +105,104 @@ TEST(VexilaCli, RefusalsExitWithTheirStatusAndMessage) {
   }
   EXPECT_FALSE(QFileInfo::exists(home.filePath("Vexila/projects")) &&
                !QDir(home.filePath("Vexila/projects")).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
+}
+
+QStringList projectFolders(const QString &home) {
+  return QDir(home + "/Vexila/projects").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+TEST(VexilaCli, ChecksEveryOptionBeforeAnyWork) {
+  QTemporaryDir home;
+  dataFolderWithModel(home.path());
+  // A 320 × 240 video offers its own size only: 720p is refused with the sizes it has.
+  const CliRun run = runCli(home.path(), {"subtitle", speechVideo(), "--size", "720p"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("Video này không có cỡ 720p. Các cỡ có: 240p hoặc full.")) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("Nhận diện")) << run.err.toStdString();
+  EXPECT_TRUE(projectFolders(home.path()).isEmpty());
+}
+
+TEST(VexilaCli, SubtitleWithoutCuesLeavesNoProject) {
+  QTemporaryDir home;
+  dataFolderWithModel(home.path());
+  const CliRun run = runCli(home.path(), {"subtitle", silentVideo()});
+  EXPECT_EQ(run.status, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+  EXPECT_TRUE(projectFolders(home.path()).isEmpty()) << run.err.toStdString();
+}
+
+TEST(VexilaCli, OutputsGoWhereTheUserAsksInTheAskedFormat) {
+  QTemporaryDir home;
+  dataFolderWithModel(home.path());
+  const QString ass = home.filePath("clip.ass");
+  const CliRun subtitled =
+      runCli(home.path(), {"subtitle", speechVideo(), "--language", "vi", "--format", "ass", "-o", ass});
+  ASSERT_EQ(subtitled.status, 0) << subtitled.err.toStdString();
+  EXPECT_EQ(subtitled.out.trimmed(), ass);
+  QFile assFile(ass);
+  ASSERT_TRUE(assFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(assFile.readAll().startsWith("[Script Info]"));
+  const QStringList projects = projectFolders(home.path());
+  ASSERT_EQ(projects.size(), 1);
+  const QString id = projects.first();
+  EXPECT_FALSE(QFileInfo::exists(home.filePath("Vexila/projects/" + id + "/subtitled.mp4")));
+
+  // The list tells projects apart by the video's own name.
+  const CliRun list = runCli(home.path(), {"list"});
+  EXPECT_TRUE(list.out.contains("chưa xuất") && list.out.contains("speech.mp4")) << list.out.toStdString();
+
+  const QString mp4 = home.filePath("clip.mp4");
+  const CliRun exported = runCli(home.path(), {"export", id, "--size", "720p", "-o", mp4});
+  EXPECT_EQ(exported.status, 1);  // not a size this video has
+  const CliRun full = runCli(home.path(), {"export", id, "-o", mp4});
+  ASSERT_EQ(full.status, 0) << full.err.toStdString();
+  EXPECT_EQ(full.out.trimmed(), mp4);
+  EXPECT_NEAR(probeDurationMs(mp4), 6000, 150);
+  EXPECT_TRUE(runCli(home.path(), {"list"}).out.contains("đã xuất"));
+
+  for (const QString format : {"srt", "vtt", "txt", "json"}) {
+    const CliRun subs = runCli(home.path(), {"subs", id, "--format", format});
+    ASSERT_EQ(subs.status, 0) << subs.err.toStdString();
+    EXPECT_EQ(subs.out.trimmed(), home.filePath("Vexila/projects/" + id + "/subtitles." + format));
+    EXPECT_TRUE(QFileInfo(subs.out.trimmed()).size() > 0) << format.toStdString();
+  }
+
+  const CliRun deleted = runCli(home.path(), {"delete", id});
+  EXPECT_EQ(deleted.status, 0) << deleted.err.toStdString();
+  EXPECT_TRUE(projectFolders(home.path()).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(mp4));  // what was written outside the project stays
+}
+
+TEST(VexilaCli, DownloadKnowsTheShortEnglishNames) {
+  QTemporaryDir home;
+  dataFolderWithModel(home.path());
+  for (const char *name : {"base", "Nhẹ", "ggml-base-q5_1.bin"}) {
+    const CliRun run = runCli(home.path(), {"download", name});
+    EXPECT_EQ(run.status, 0) << name << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("ggml-base-q5_1.bin")) << run.out.toStdString();
+  }
+}
+
+// Every common container goes through the whole command, and FFmpeg's own log stays quiet.
+TEST(VexilaCli, SubtitleTakesTheCommonContainers) {
+  QTemporaryDir home;
+  dataFolderWithModel(home.path());
+  const QList<std::pair<QString, QStringList>> clips = {
+      {"speech-mpeg4.avi", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}},
+      {"speech-h264.avi", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "libmp3lame"}},
+      {"speech-h264.ts", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+      {"speech-vp9.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"}},
+      {"speech-h264.flv", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
+      {"speech-mjpeg.mov", {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}},
+      {"speech-hevc.mkv", {"-c:v", "libx265", "-x265-params", "log-level=error", "-c:a", "flac"}},
+  };
+  for (const auto &[file, codecs] : clips) {
+    const QString output = home.filePath(file + ".mp4");
+    const CliRun run = runCli(home.path(), {"subtitle", speechVideoAs(file, codecs), "--size", "full", "-o", output});
+    EXPECT_EQ(run.status, 0) << file.toStdString() << "\n" << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(" @ 0x")) << run.err.toStdString();
+    if (run.status == 0) EXPECT_NEAR(probeDurationMs(output), 6000, 150) << file.toStdString();
+  }
 }
 
 }  // namespace

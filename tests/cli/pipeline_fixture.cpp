@@ -63,6 +63,15 @@ QString speechVideo() {
   return clipWithAudio("speech", {"-i", speech});
 }
 
+QString speechVideoAs(const QString &file, const QStringList &codecs) {
+  const QString video = cacheDir() + "/" + file;
+  if (QFile::exists(video)) return video;
+  const QString partial = cacheDir() + "/partial-" + file;
+  run("ffmpeg", QStringList{"-y", "-v", "error", "-i", speechVideo()} + codecs + QStringList{partial});
+  QFile::rename(partial, video);
+  return video;
+}
+
 QString silentVideo() { return clipWithAudio("silent", {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono"}); }
 
 QString dataFolderWithModel(const QString &parent) {
@@ -77,6 +86,17 @@ qint64 probeDurationMs(const QString &path) {
   const QString seconds = run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
                                           "default=noprint_wrappers=1:nokey=1", path});
   return static_cast<qint64>(seconds.trimmed().toDouble() * 1000.0);
+}
+
+CliRun runCli(const QString &home, const QStringList &arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_DATA_HOME", home);
+  process.setProcessEnvironment(environment);
+  process.start(VEXILA_CLI_PATH, arguments);
+  process.waitForFinished(-1);
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
 }
 
 }  // namespace pipeline_fixture

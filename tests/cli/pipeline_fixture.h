@@ -27,6 +27,9 @@ T await(QFuture<T> future) {
 
 // A short H.264/AAC clip (320×240, 25 fps) of Vietnamese speech made by espeak-ng and ffmpeg.
 QString speechVideo();
+// The speech clip in another container and codecs: `file` names it ("speech.avi"), `codecs`
+// are ffmpeg's arguments for them.
+QString speechVideoAs(const QString &file, const QStringList &codecs);
 // The same clip with a silent sound track.
 QString silentVideo();
 // A fresh data folder with the random-weight test model installed under a catalogue name
@@ -36,5 +39,15 @@ QString dataFolderWithModel(const QString &parent);
 QString run(const QString &program, const QStringList &arguments);
 // The duration in milliseconds that ffprobe reads from the file's container.
 qint64 probeDurationMs(const QString &path);
+
+// What a run of vexila-cli printed, and its exit status.
+struct CliRun {
+  int status;
+  QString out;
+  QString err;
+};
+
+// Runs vexila-cli with `home` as its XDG data home and waits for it to end.
+CliRun runCli(const QString &home, const QStringList &arguments);
 
 }  // namespace pipeline_fixture

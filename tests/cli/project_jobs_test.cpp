@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vexila;
@@ -97,35 +99,89 @@ TEST_F(ProjectJobsTest, RecognisesExportsAndWritesSrtLeavingNoWorkingFiles) {
   EXPECT_TRUE(QFileInfo::exists(srt));
 }
 
-TEST_F(ProjectJobsTest, RecognitionAgainThatHearsNothingPutsTheEarlierCuesBack) {
+TEST_F(ProjectJobsTest, RecognitionThatHearsNothingKeepsTheEarlierCues) {
   media::registerMorvelinNativePlugin();
-  const ProjectPtr project = createProject(silentVideo());
+  struct Case {
+    const char *name;
+    std::function<QFuture<void>(ProjectJobs &)> start;
+    const char *spokenName;  // of the language the run listened for
+    const char *settingsLanguage;
+  };
+  const std::vector<Case> cases{
+      {"again in English", [](ProjectJobs &jobs) { return jobs.retranscribe(QStringLiteral("en")); }, "Tiếng Anh",
+       "en"},
+      {"the same language", [](ProjectJobs &jobs) { return jobs.transcribe(); }, "Tiếng Việt", "vi"},
+  };
   const Segments cues = {{0, 2500, "Xin chào các bạn"}, {2500, 5000, "hôm nay trời rất đẹp"}};
   const Segments words = {{0, 1000, "Xin"}, {1000, 2500, "chào"}};
-  project->segments = cues;
-  project->words = words;
-  project->detectedLanguage = QStringLiteral("vi");
-  project->model = QStringLiteral("ggml-small-q5_1.bin");
-  await(project->save());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    settings().setLanguage(QStringLiteral("vi"));
+    const ProjectPtr project = createProject(silentVideo());
+    project->segments = cues;
+    project->words = words;
+    project->detectedLanguage = QStringLiteral("vi");
+    project->model = QStringLiteral("ggml-small-q5_1.bin");
+    await(project->save());
 
-  ProjectJobs jobs(project, *_models, dataDir());
-  await(jobs.retranscribe(QStringLiteral("en")));
+    ProjectJobs jobs(project, *_models, dataDir());
+    await(c.start(jobs));
 
-  EXPECT_EQ(jobs.error(), QStringLiteral("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng "
-                                         "ngôn ngữ khác Tiếng Anh, hãy đổi ngôn ngữ khi tạo dự án."));
-  EXPECT_EQ(settings().language(), QStringLiteral("en"));
-  for (const ProjectPtr &stored : {project, ProjectStore(dataDir()).list().value(0)}) {
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->segments, cues);
-    EXPECT_EQ(stored->words, words);
-    EXPECT_EQ(stored->language, QStringLiteral("vi"));
-    EXPECT_EQ(stored->detectedLanguage, QStringLiteral("vi"));
-    EXPECT_EQ(stored->model, QStringLiteral("ggml-small-q5_1.bin"));
+    EXPECT_EQ(jobs.error(), QStringLiteral("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng "
+                                           "ngôn ngữ khác ") +
+                                QString::fromUtf8(c.spokenName) + QStringLiteral(", hãy đổi ngôn ngữ khi tạo dự án."));
+    EXPECT_EQ(settings().language(), QString::fromUtf8(c.settingsLanguage));
+    ProjectPtr stored;
+    for (const ProjectPtr &listed : ProjectStore(dataDir()).list()) {
+      if (listed->id == project->id) stored = listed;
+    }
+    for (const ProjectPtr &read : {project, stored}) {
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->segments, cues);
+      EXPECT_EQ(read->words, words);
+      EXPECT_EQ(read->language, QStringLiteral("vi"));
+      EXPECT_EQ(read->detectedLanguage, QStringLiteral("vi"));
+      EXPECT_EQ(read->model, QStringLiteral("ggml-small-q5_1.bin"));
+    }
+    EXPECT_FALSE(exists(project, "audio.f32"));
   }
-  EXPECT_FALSE(exists(project, "audio.f32"));
 }
 
-enum class Job { transcribe, exportMp4 };
+enum class Job { transcribe, translate, exportMp4 };
+
+// A project on the speech video, ready for `job`: one that exports or translates has its cues
+// (`cueCount` of them for an export) and an earlier export path.
+ProjectPtr prepare(const ProjectPtr &project, Job job, int cueCount = 2) {
+  if (job == Job::transcribe) return project;
+  project->width = 320;
+  project->height = 240;
+  project->durationMs = 6000;
+  project->exportPath = QStringLiteral("/earlier/subtitled.mp4");
+  if (job == Job::translate) {
+    project->segments = {{0, 3000, "Xin chào các bạn, hôm nay trời rất đẹp."},
+                         {3000, 6000, "Chúng ta cùng đi chơi nhé."}};
+    return project;
+  }
+  const qint64 length = 5000 / cueCount;
+  for (int i = 0; i < cueCount; ++i) {
+    project->segments.append({i * length, (i + 1) * length, i % 2 ? "hôm nay trời rất đẹp" : "Xin chào các bạn"});
+  }
+  return project;
+}
+
+QFuture<void> start(ProjectJobs &jobs, Job job) {
+  switch (job) {
+    case Job::transcribe:
+      return jobs.transcribe();
+    case Job::translate:
+      return jobs.translate();
+    case Job::exportMp4:
+      break;
+  }
+  return jobs.exportMp4(exportOptions(320, 240).last());
+}
+
+const char *const kWorkingFiles[] = {"audio.f32", "cues", "subtitled.tmp.mp4", "subtitled.mp4"};
 
 struct StopCase {
   const char *name;
@@ -142,14 +198,7 @@ TEST_F(ProjectJobsTest, StoppingAtAnyStepShowsNoErrorAndLeavesNoWorkingFile) {
       {"burn-in", Job::exportMp4, 1},
   };
   for (const StopCase &c : cases) {
-    const ProjectPtr project = createProject(speechVideo());
-    if (c.job == Job::exportMp4) {
-      project->width = 320;
-      project->height = 240;
-      project->durationMs = 6000;
-      project->segments = {{0, 2500, "Xin chào các bạn"}, {2500, 5000, "hôm nay trời rất đẹp"}};
-      project->exportPath = QStringLiteral("/earlier/subtitled.mp4");
-    }
+    const ProjectPtr project = prepare(createProject(speechVideo()), c.job);
     ProjectJobs jobs(project, *_models, dataDir());
     bool stopped = false;
     QObject::connect(&jobs, &ProjectJobs::changed, &jobs, [&] {
@@ -158,14 +207,56 @@ TEST_F(ProjectJobsTest, StoppingAtAnyStepShowsNoErrorAndLeavesNoWorkingFile) {
         jobs.cancel();
       }
     });
-    await(c.job == Job::transcribe ? jobs.transcribe() : jobs.exportMp4(exportOptions(320, 240).last()));
+    await(start(jobs, c.job));
     EXPECT_TRUE(stopped) << c.name;
     EXPECT_FALSE(jobs.error()) << c.name << ": " << jobs.error().value_or("").toStdString();
     EXPECT_FALSE(jobs.running()) << c.name;
-    for (const char *leftover : {"audio.f32", "cues", "subtitled.tmp.mp4", "subtitled.mp4"}) {
-      EXPECT_FALSE(exists(project, leftover)) << c.name << ": " << leftover;
-    }
+    for (const char *leftover : kWorkingFiles) EXPECT_FALSE(exists(project, leftover)) << c.name << ": " << leftover;
     if (c.job == Job::exportMp4) {
+      EXPECT_EQ(project->exportPath, QStringLiteral("/earlier/subtitled.mp4")) << c.name;
+    }
+  }
+}
+
+struct DeleteCase {
+  const char *name;
+  Job job;
+  int step;            // the step during which the object is deleted
+  const char *marker;  // a working file that must exist first, so that the step's work is under way
+};
+
+// A window closed mid-job deletes its ProjectJobs: the job stops, nothing resumes on the deleted
+// object (the sanitizer build checks that no freed memory is touched), and the working files go
+// once the workers have finished.
+TEST_F(ProjectJobsTest, DeletingTheJobsMidWayStopsTheJobAndLeavesNoWorkingFile) {
+  media::registerMorvelinNativePlugin();
+  const std::vector<DeleteCase> cases = {
+      {"extraction", Job::transcribe, 1, nullptr}, {"recognition", Job::transcribe, 2, nullptr},
+      {"translation", Job::translate, 1, nullptr}, {"drawing", Job::exportMp4, 0, "cues"},
+      {"burn-in", Job::exportMp4, 1, nullptr},
+  };
+  for (const DeleteCase &c : cases) {
+    const ProjectPtr project = prepare(createProject(speechVideo()), c.job, 300);
+    const Segments cuesBefore = project->segments;
+    auto jobs = std::make_unique<ProjectJobs>(project, *_models, dataDir());
+    std::optional<int> deletedAtStep;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!jobs || !jobs->running() || jobs->stepIndex() != c.step) return;
+      if (c.marker && !exists(project, c.marker)) return;
+      deletedAtStep = jobs->stepIndex();
+      jobs.reset();
+    });
+    watch.start(1);
+    const QFuture<void> job = start(*jobs, c.job);
+    await(job);  // done when the abandoned job has been wound up
+    watch.stop();
+
+    ASSERT_EQ(deletedAtStep, c.step) << c.name;
+    EXPECT_TRUE(job.isCanceled()) << c.name;
+    for (const char *leftover : kWorkingFiles) EXPECT_FALSE(exists(project, leftover)) << c.name << ": " << leftover;
+    EXPECT_EQ(project->segments, cuesBefore) << c.name;
+    if (c.job != Job::transcribe) {
       EXPECT_EQ(project->exportPath, QStringLiteral("/earlier/subtitled.mp4")) << c.name;
     }
   }

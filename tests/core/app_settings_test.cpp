@@ -54,6 +54,14 @@ TEST(AppSettings, ReadsWhatItCanAndStopsAtTheFirstDamagedValue) {
   }
 }
 
+TEST(AppSettings, AFileNestedTooDeeplyGivesTheDefaults) {
+  QTemporaryDir tmp;
+  writeText(tmp.filePath("settings.json"), QByteArray("[").repeated(100000) + QByteArray("]").repeated(100000));
+  const AppSettings settings(tmp.path());
+  EXPECT_EQ(settings.themeMode(), ThemeMode::system);
+  EXPECT_EQ(settings.language(), "vi");
+}
+
 TEST(AppSettings, SettersWriteAllFourKeysInOrderWithoutIndentation) {
   QTemporaryDir tmp;
   AppSettings settings(tmp.path());

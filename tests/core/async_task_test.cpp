@@ -3,9 +3,12 @@
 #include "core/run_async.h"
 
 #include <QCoreApplication>
+#include <QObject>
+#include <QPromise>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 using namespace vexila;
@@ -49,6 +52,60 @@ TEST(AsyncTask, ResumesOnTheMainThreadWithResultsAndErrors) {
   serveUntilDone(failing.future);
   EXPECT_EQ(reached, 1);
   EXPECT_THROW(failing.future.waitForFinished(), std::runtime_error);
+}
+
+// Counts its destructions: a local that tidies up when its coroutine ends.
+struct Tidy {
+  int &count;
+  ~Tidy() { ++count; }
+};
+
+class Owner : public QObject {
+ public:
+  // Awaits `gate` in an inner coroutine of this object, then sets `resumed`.
+  AsyncTask waitFor(QFuture<void> gate, bool &resumed, int &tidied) {
+    const Tidy tidy{tidied};
+    const AsyncTask inner = _wait(gate, tidied);
+    co_await inner;
+    resumed = true;
+  }
+
+ private:
+  AsyncTask _wait(QFuture<void> gate, int &tidied) {
+    const Tidy tidy{tidied};
+    co_await gate;
+  }
+};
+
+AsyncTask awaitTask(AsyncTask task, bool &abandoned) {
+  try {
+    co_await task;
+  } catch (const WorkAbandoned &) {
+    abandoned = true;
+  }
+}
+
+TEST(AsyncTask, AMemberCoroutineDiesWithItsObject) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  for (const bool deleteOwner : {false, true}) {
+    QPromise<void> gate;
+    gate.start();
+    auto owner = std::make_unique<Owner>();
+    bool resumed = false;
+    int tidied = 0;
+    const AsyncTask task = owner->waitFor(gate.future(), resumed, tidied);
+    bool abandoned = false;
+    const AsyncTask caller = awaitTask(task, abandoned);
+    if (deleteOwner) owner.reset();
+    gate.finish();
+    serveUntilDone(caller.future);
+
+    EXPECT_EQ(resumed, !deleteOwner) << deleteOwner;
+    EXPECT_EQ(tidied, 2) << deleteOwner;  // each frame's locals were destroyed either way
+    EXPECT_EQ(task.future.isCanceled(), deleteOwner);
+    EXPECT_EQ(abandoned, deleteOwner);
+  }
 }
 
 }  // namespace

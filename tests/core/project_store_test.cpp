@@ -1,11 +1,14 @@
 #include "core/project_store.h"
 
+#include "core/project_leftovers.h"
 #include "text_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -64,11 +67,42 @@ TEST_F(ProjectStoreTest, ListIsNewestFirstAndSkipsBrokenFolders) {
   broken("no-id", R"({"createdAt":"2024-01-01T00:00:00.000","width":0,"height":0,"durationMs":0,"segments":[]})");
   broken("bad-date", R"({"id":"x","createdAt":"soon","width":0,"height":0,"durationMs":0,"segments":[]})");
   broken("not-utf8", "\xff\xfe\x00{");
+  broken("too-deep", QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray("}").repeated(100000));
   root.mkpath("unreadable/project.json");  // a folder where the file should be
 
   QStringList listed;
   for (const ProjectPtr &project : store.list()) listed << project->id;
   EXPECT_EQ(listed, created);
+}
+
+TEST_F(ProjectStoreTest, ListingRemovesWhatKilledJobsAndWritesLeftBehind) {
+  const ProjectPtr project = createProject();
+  const QDir dir(project->dir);
+  const auto plantLeftovers = [&] {
+    writeText(dir.filePath("audio.f32"), "samples");
+    writeText(dir.filePath("subtitled.tmp.mp4"), "half an export");
+    dir.mkpath("cues");
+    writeText(dir.filePath("cues/0.png"), "image");
+    writeText(dir.filePath("project.json.tmp"), "{");
+    std::filesystem::last_write_time(dir.filePath("project.json.tmp").toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    writeText(dir.filePath("thumb.jpg.tmp"), "being written now");
+  };
+  const auto present = [&](const char *name) { return QFileInfo::exists(dir.filePath(name)); };
+
+  plantLeftovers();
+  {
+    const ProjectJobLock running(project->dir);
+    ASSERT_EQ(store.list().size(), 1);
+    for (const char *name : {"audio.f32", "subtitled.tmp.mp4", "cues/0.png"}) EXPECT_TRUE(present(name)) << name;
+  }
+  ASSERT_EQ(store.list().size(), 1);
+  for (const char *name : {"audio.f32", "subtitled.tmp.mp4", "cues", "project.json.tmp"}) {
+    EXPECT_FALSE(present(name)) << name;
+  }
+  EXPECT_TRUE(present("thumb.jpg.tmp"));
+  EXPECT_TRUE(present("source.mp4"));
+  EXPECT_TRUE(present("project.json"));
 }
 
 TEST_F(ProjectStoreTest, OpenYoutubeReusesTheProjectOfTheSameVideo) {
@@ -117,12 +151,13 @@ TEST_F(ProjectStoreTest, DuplicateOfAYoutubeProjectHasNoVideo) {
   EXPECT_EQ(copy->name, QString::fromUtf8("Video YouTube (bản sao)"));
 }
 
-TEST_F(ProjectStoreTest, FailuresReachTheCaller) {
+TEST_F(ProjectStoreTest, FailuresReachTheCallerAndLeaveNoHalfMadeFolder) {
   EXPECT_THROW(store.create(tmp.filePath("no-such-video.mp4"), "vi").waitForFinished(),
                std::filesystem::filesystem_error);
   const ProjectPtr source = createProject();
   QFile::remove(source->dir + "/source.mp4");
   EXPECT_THROW(store.duplicate(*source).waitForFinished(), std::filesystem::filesystem_error);
+  EXPECT_EQ(QDir(store.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{source->id});
 }
 
 TEST_F(ProjectStoreTest, RemoveDeletesTheWholeFolder) {

@@ -1,10 +1,14 @@
 #include "core/project.h"
 
+#include "core/json_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <system_error>
 
 using namespace vexila;
@@ -207,6 +211,50 @@ TEST(Project, MissingOrMistypedRequiredValuesFailTheRead) {
   json["createdAt"] = "yesterday";
   EXPECT_THROW(Project::fromJson("/p/1", json), JsonFormatError);
   EXPECT_THROW(Project::fromJson("/p/1", Json::array()), JsonTypeError);
+}
+
+TEST(Project, NumbersOutOfRangeAreHeldToWhatAProjectCanHold) {
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+  const Json style = kDefaultStyle.toJson();
+  struct Case {
+    const char *pointer;
+    Json value;
+    std::function<bool(const Project &)> held;
+  };
+  const std::vector<Case> cases{
+      {"/durationMs", kMax, [](const Project &p) { return p.durationMs == kLongestMediaMs; }},
+      {"/durationMs", kMin, [](const Project &p) { return p.durationMs == 0; }},
+      {"/durationMs", 1000000000000, [](const Project &p) { return p.durationMs == kLongestMediaMs; }},
+      {"/width", kMax, [](const Project &p) { return p.width == 8192; }},
+      {"/height", -5, [](const Project &p) { return p.height == 0; }},
+      {"/hookMs", kMin, [](const Project &p) { return p.hookMs == 0; }},
+      {"/cuts", Json::array({Json::array({kMin, kMax})}),
+       [](const Project &p) {
+         return p.cuts == QList<Cut>{{0, kLongestMediaMs}};
+       }},
+      {"/cuts", Json::array({Json::array({5000, 1000})}),
+       [](const Project &p) {
+         return p.cuts == QList<Cut>{{5000, 5000}};
+       }},
+      {"/segments", Json::parse(R"([{"startMs":-9223372036854775808,"endMs":9223372036854775807,"text":"a"}])"),
+       [](const Project &p) { return p.segments[0].startMs == 0 && p.segments[0].endMs == kLongestMediaMs; }},
+      {"/words", Json::parse(R"([{"s":-1,"e":9223372036854775807,"t":"a"}])"),
+       [](const Project &p) { return p.words[0].startMs == 0 && p.words[0].endMs == kLongestMediaMs; }},
+      {"/style/fontSizeRatio", 1e300, [](const Project &p) { return p.style.fontSizeRatio == 1.0; }},
+      {"/style/fontSizeRatio", -1, [](const Project &p) { return p.style.fontSizeRatio == 0.005; }},
+      {"/style/outlineRatio", 1e300, [](const Project &p) { return p.style.outlineRatio == 0.5; }},
+      {"/style/position", 1e300, [](const Project &p) { return p.style.position == 1.0; }},
+      {"/style/position", -1e300, [](const Project &p) { return p.style.position == 0.0; }},
+      {"/style/maxWidthRatio", 0, [](const Project &p) { return p.style.maxWidthRatio == 0.05; }},
+      {"/style/weight", kMax, [](const Project &p) { return p.style.weight == 900; }},
+  };
+  for (const Case &c : cases) {
+    Json json = minimalFile();
+    json["style"] = style;
+    json[Json::json_pointer(c.pointer)] = c.value;
+    EXPECT_TRUE(c.held(Project::fromJson("/p/1", json))) << c.pointer << " " << c.value.dump();
+  }
 }
 
 TEST(Project, KeywordsAndCutsReadAsWritten) {

@@ -49,6 +49,16 @@ FileMap map_file(const std::vector<uint8_t> &b) {
   return m;
 }
 
+// Where the data of the first tensor record of that type id starts.
+size_t first_data_of_type(const std::vector<uint8_t> &b, const FileMap &m, int32_t type) {
+  for (const size_t at : m.records) {
+    if (get_i32(b, at + 8) == type) return at + 12 + 4 * static_cast<size_t>(get_i32(b, at)) + get_i32(b, at + 4);
+  }
+  throw std::logic_error("no tensor of that type");
+}
+
+void put_u16(std::vector<uint8_t> &b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+
 const std::vector<uint8_t> &valid_file() {
   static const std::vector<uint8_t> bytes = read_bytes(model_path("tiny-random-q5_1.bin"));
   return bytes;
@@ -102,6 +112,16 @@ const HostileCase kCases[] = {
      },
      "twice"},
     {"missing tensor", [](auto &b, const FileMap &m) { b.resize(m.records.back()); }, "missing"},
+    {"infinite mel filter", [](auto &b, auto &) { put_i32(b, 56 + 4 * 7, 0x7f800000); }, "mel filters"},
+    {"infinite f32 weight", [](auto &b, const FileMap &m) { put_i32(b, first_data_of_type(b, m, 0) + 8, 0x7f800000); },
+     "not finite"},
+    {"NaN f32 weight", [](auto &b, const FileMap &m) { put_i32(b, first_data_of_type(b, m, 0), -1); }, "not finite"},
+    {"infinite f16 weight", [](auto &b, const FileMap &m) { put_u16(b, first_data_of_type(b, m, 1) + 6, 0xfc00); },
+     "not finite"},
+    {"NaN scale of a quantised block",
+     [](auto &b, const FileMap &m) { put_u16(b, first_data_of_type(b, m, 7) + 24 * 3, 0x7e00); }, "not finite"},
+    {"infinite minimum of a quantised block",
+     [](auto &b, const FileMap &m) { put_u16(b, first_data_of_type(b, m, 7) + 24 * 5 + 2, 0x7c00); }, "not finite"},
     {"cut inside the last tensor's data", [](auto &b, auto &) { b.pop_back(); }, "file ends"},
     {"cut inside a record header", [](auto &b, const FileMap &m) { b.resize(m.records.back() + 6); }, "file ends"},
     {"trailing bytes after the last tensor",

@@ -221,7 +221,7 @@ TEST(Cancel, SetBeforeTheCallStopsItBeforeLoadingTheModel) {
 }
 
 TEST(Cancel, StopsTheLoadingOfAModel) {
-  const int32_t raised = 1;
+  int32_t raised = 1;
   EXPECT_THROW(mvw::load_model(model_path("tiny-random-q5_1.bin"), mvw::CancelFlag(&raised)), mvw::Cancelled);
 }
 

@@ -6,7 +6,9 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace vexila;
 
@@ -83,6 +85,28 @@ TEST_F(Inspection, DamagedFilesNeverCrash) {
   EXPECT_EQ(facts.size(), 10u);
   EXPECT_TRUE(facts["videoMime"].is_string());
   EXPECT_FALSE(media::thumbnail(fixtures::path("not_media.mp4"), fixtures::scratchDir("Damaged") + "/t.jpg"));
+}
+
+TEST_F(Inspection, OnlyRegularFilesInMediaContainersAreOpened) {
+  const std::string dir = fixtures::scratchDir("NotMedia");
+  const std::string video = fixtures::path("h264_aac.mp4");
+  const auto plant = [&](const std::string &name, const std::string &text) {
+    std::ofstream(dir + "/" + name) << text;
+    return dir + "/" + name;
+  };
+  const std::string pipe = dir + "/pipe.mp4";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string inputs[] = {
+      pipe,
+      dir,
+      plant("playlist.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\n" + video + "\n#EXT-X-ENDLIST\n"),
+      plant("list.mp4", "ffconcat version 1.0\nfile '" + video + "'\n"),
+  };
+  for (const std::string &input : inputs) {
+    EXPECT_EQ(media::inspect(input)["videoMime"], "") << input;
+    EXPECT_THROW(media::probe(input), media::MediaError) << input;
+    EXPECT_FALSE(media::thumbnail(input, dir + "/t.jpg")) << input;
+  }
 }
 
 TEST_F(Inspection, ProbeReportsTheTurnedSizeOrNoVideoTrack) {

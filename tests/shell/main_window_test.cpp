@@ -1,8 +1,13 @@
 #include "main_window.h"
 
+#include "core/ui/navigator.h"
+#include "core/ui/overlay.h"
+
 #include <QApplication>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +22,21 @@ class MainWindowTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "test_shell";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Left to the end of the process: destroying it among the other statics at exit
+    // crashes in Qt's input devices.
+    static QApplication *app = new QApplication(argc, argv);
+    Q_UNUSED(app);
   }
   void SetUp() override { QSettings("Vexila", "window").clear(); }
+};
+
+// A page with a job that runs until it is stopped.
+class WorkingPage : public Page {
+ public:
+  WorkingPage() : Page("Dự án") {}
+  bool isBusy() const override { return running; }
+  void stopWork() override { running = false; }
+  bool running = true;
 };
 
 }  // namespace
@@ -43,4 +60,32 @@ TEST_F(MainWindowTest, NextLaunchRestoresWhereTheUserLeftIt) {
   MainWindow again;
   EXPECT_EQ(again.size(), QSize(900, 700));
   EXPECT_EQ(again.geometry().topLeft(), QPoint(40, 50));
+}
+
+TEST_F(MainWindowTest, ClosingWhileAJobRunsAsksAndStopsTheJobWhenConfirmed) {
+  MainWindow window;
+  auto *page = new WorkingPage;
+  window.navigator()->push(page);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  EXPECT_FALSE(window.close());  // asks first
+  Overlay *ask = openOverlay(&window);
+  ASSERT_NE(ask, nullptr);
+  QSignalSpy answered(ask, &Overlay::closed);
+  QTest::qWait(300);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // "Tiếp tục": nothing stops
+  ASSERT_TRUE(answered.wait(1000));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(page->running);
+
+  EXPECT_FALSE(window.close());
+  ask = openOverlay(&window);
+  ASSERT_NE(ask, nullptr);
+  QSignalSpy confirmed(ask, &Overlay::closed);
+  QTest::qWait(300);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Dừng và đóng"
+  ASSERT_TRUE(confirmed.wait(1000));
+  EXPECT_FALSE(page->running);
+  EXPECT_FALSE(window.isVisible());
 }

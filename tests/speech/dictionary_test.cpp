@@ -59,6 +59,8 @@ TEST_F(DictionaryTest, RemovingTheLastEntryLeavesAnEmptyObject) {
 }
 
 TEST_F(DictionaryTest, DamagedFileReadsEmptyAndIsOverwrittenByTheNextAdd) {
+  writeFile(QByteArray("{\"a\":").repeated(100000) + "1" + QByteArray("}").repeated(100000));
+  EXPECT_TRUE(dictionary.load().isEmpty());
   writeFile("{\"ai\": \"AI\"");
   EXPECT_TRUE(dictionary.load().isEmpty());
   dictionary.add(u"x"_qs, u"y"_qs);

@@ -1,5 +1,6 @@
 #include "subtitles/ass_document.h"
 
+#include "../speech/cue_fixtures.h"
 #include "core/project.h"
 #include "core/project_subtitles.h"
 
@@ -15,17 +16,6 @@
 using namespace vexila;
 
 namespace {
-
-Segment cueAt(qint64 startMs, qint64 endMs, const QString &text, const QStringList &keywords = {},
-              std::optional<QString> translation = std::nullopt) {
-  Segment cue;
-  cue.startMs = startMs;
-  cue.endMs = endMs;
-  cue.text = text;
-  cue.keywords = keywords;
-  cue.translation = std::move(translation);
-  return cue;
-}
 
 // The lines of one section ("[V4+ Styles]", "[Events]"…) by their first field, each read
 // through the section's "Format:" line into a map of field name to value.
@@ -62,7 +52,7 @@ TEST(AssDocument, CarriesTheStyleOnTheOutputFrame) {
   style.bilingual = true;
   style.pinyin = true;
   const QSize frame(1080, 1920);
-  const QString document = toAss({cueAt(0, 1000, "a")}, {}, style, frame);
+  const QString document = toAss({cue(0, 1000, "a")}, {}, style, frame);
 
   EXPECT_EQ(scriptInfo(document, "PlayResX"), "1080");
   EXPECT_EQ(scriptInfo(document, "PlayResY"), "1920");
@@ -107,9 +97,9 @@ TEST(AssDocument, TimesWordsWithKaraokeAndColoursKeywords) {
   style.keywordColor = 0xFF00FF00;
   style.uppercase = true;
   style.bilingual = true;
-  const Segments cues = {cueAt(1000, 3000, "xin {chào} bạn", {"bạn"}, "hi \\you"), cueAt(3500, 4200, "你好")};
-  const Segments words = {cueAt(1200, 1500, "xin"), cueAt(1500, 2000, "{chào}"), cueAt(2000, 2600, "bạn"),
-                          cueAt(3500, 4200, "你好")};
+  const Segments cues = {cue(1000, 3000, "xin {chào} bạn", {"bạn"}, "hi \\you"), cue(3500, 4200, "你好")};
+  const Segments words = {cue(1200, 1500, "xin"), cue(1500, 2000, "{chào}"), cue(2000, 2600, "bạn"),
+                          cue(3500, 4200, "你好")};
   const QString document =
       toAss(cues, words, style, QSize(640, 360), [](const QString &) { return QString("nǐ hǎo"); });
   const auto events = section(document, "[Events]", "Dialogue");
@@ -172,11 +162,10 @@ TEST(SubtitleFiles, ReadBackByFfmpegWithOurTimesAndTexts) {
   project.width = 1280;
   project.height = 720;
   project.durationMs = 20000;
-  project.segments = {cueAt(500, 2000, "Xin chào các bạn", {"bạn"}, "Hello everyone"),
-                      cueAt(2500, 4100, "hôm nay trời đẹp"), cueAt(6000, 6400, "ừm"),
-                      cueAt(9000, 12345, "cùng học nhé", {}, "let's learn")};
-  project.words = {cueAt(500, 900, "Xin"), cueAt(900, 1300, "chào"), cueAt(1300, 1600, "các"),
-                   cueAt(1600, 2000, "bạn")};
+  project.segments = {cue(500, 2000, "Xin chào các bạn", {"bạn"}, "Hello everyone"),
+                      cue(2500, 4100, "hôm nay trời đẹp"), cue(6000, 6400, "ừm"),
+                      cue(9000, 12345, "cùng học nhé", {}, "let's learn")};
+  project.words = {cue(500, 900, "Xin"), cue(900, 1300, "chào"), cue(1300, 1600, "các"), cue(1600, 2000, "bạn")};
   project.cuts = {{1000, 1500}, {5000, 7000}};
   project.style.bilingual = true;
   project.style.karaoke = true;

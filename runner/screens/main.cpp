@@ -1,0 +1,78 @@
+// vexila-screens [OUTDIR]: renders every screen and panel of the application in fixed states
+// with sample data, light and dark, wide (1280 × 820) and narrow (800 × 900), to
+// OUTDIR/NAME-THEME-WIDTH.png (default build/gallery/screens). Runs on the offscreen platform.
+
+#include "core/licenses.h"
+#include "core/ui/home_placeholder_page.h"
+#include "core/ui/navigator.h"
+#include "core/ui/theme.h"
+#include "gallery.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace vexila;
+
+// Lets the transitions of a staged state run to their end.
+void settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool render(const GalleryShot &shot, const QString &theme, const QString &width, QSize size, const QDir &out) {
+  QWidget window;
+  window.setWindowTitle("Vexila");
+  auto *layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *navigator = new Navigator;
+  layout->addWidget(navigator);
+  window.resize(size);
+  navigator->push(new HomePlaceholderPage);
+  window.show();
+  settle(50);
+  shot.stage(*navigator);
+  settle(600);
+  const QString file = out.filePath(QString("%1-%2-%3.png").arg(shot.name, theme, width));
+  return window.grab().save(file);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication::setApplicationName("Vexila");
+  QApplication app(argc, argv);
+  const QString outPath =
+      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QApplication::applicationDirPath() + "/../gallery/screens";
+  QDir out(outPath);
+  if (!out.mkpath(".")) {
+    std::fprintf(stderr, "Không tạo được thư mục %s\n", qPrintable(outPath));
+    return 1;
+  }
+  registerInterfaceFonts();
+  registerLicenses();
+  int written = 0;
+  for (const bool dark : {false, true}) {
+    applyTheme(buildTheme(dark));
+    for (const auto &[width, size] : {std::pair{"wide", QSize(1280, 820)}, std::pair{"narrow", QSize(800, 900)}}) {
+      for (const GalleryShot &shot : galleryShots()) {
+        if (!render(shot, dark ? "dark" : "light", width, size, out)) {
+          std::fprintf(stderr, "Không ghi được ảnh %s\n", qPrintable(shot.name));
+          return 1;
+        }
+        ++written;
+      }
+    }
+  }
+  std::printf("%d ảnh trong %s\n", written, qPrintable(out.absolutePath()));
+  return 0;
+}
