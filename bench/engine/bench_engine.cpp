@@ -55,9 +55,9 @@ double read_bandwidth_gbs(int threads) {
         float acc[16] = {};
         for (size_t i = from; i + 16 <= to; i += 16)
           for (int l = 0; l < 16; ++l) acc[l] += buf[i + l];
-        double s = 0;
-        for (float v : acc) s += v;
-        sums[static_cast<size_t>(t)] = s;
+        double total = 0;
+        for (float v : acc) total += v;
+        sums[static_cast<size_t>(t)] = total;
       });
     for (auto &t : ts) t.join();
   });
