@@ -201,7 +201,9 @@ TEST(VexilaCli, SubtitleTakesTheCommonContainers) {
     const CliRun run = runCli(home.path(), {"subtitle", speechVideoAs(file, codecs), "--size", "full", "-o", output});
     EXPECT_EQ(run.status, 0) << file.toStdString() << "\n" << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(" @ 0x")) << run.err.toStdString();
-    if (run.status == 0) EXPECT_NEAR(probeDurationMs(output), 6000, 150) << file.toStdString();
+    if (run.status == 0) {
+      EXPECT_NEAR(probeDurationMs(output), 6000, 150) << file.toStdString();
+    }
   }
 }
 

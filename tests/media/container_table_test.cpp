@@ -82,7 +82,9 @@ TEST_P(ContainerTable, IsInspectedExtractedAndBurnedIn) {
   EXPECT_NEAR(reply["durationMs"].get<double>(), 2000, 30);
   const VideoFacts made = probeVideo(output);
   EXPECT_NEAR(made.durationSeconds, 2.0, 0.1);
-  if (c.sound) EXPECT_NEAR(audioDuration(output), 2.0, 0.1);
+  if (c.sound) {
+    EXPECT_NEAR(audioDuration(output), 2.0, 0.1);
+  }
   const QColor early = frame(output, int(made.frames / 4)).pixelColor(100, 100);
   const QColor late = frame(output, int(made.frames * 3 / 4)).pixelColor(100, 100);
   EXPECT_GT(early.blue(), 200) << early.name().toStdString();
@@ -118,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"odd-mjpeg.avi", QStringList{"-c:v", "mjpeg"} + kPcm, true, "321x241"},
         ContainerCase{"vfr-h264.mkv", kH264 + kAac, true, "320x240", true},
         ContainerCase{"vfr-h264.mp4", kH264 + kAac, true, "320x240", true}),
-    [](const ::testing::TestParamInfo<ContainerCase> &info) {
-      return QString(info.param.file).replace('.', '_').replace('-', '_').toStdString();
+    [](const ::testing::TestParamInfo<ContainerCase> &test) {
+      return QString(test.param.file).replace('.', '_').replace('-', '_').toStdString();
     });
 
 }  // namespace
