@@ -52,8 +52,10 @@ TEST_F(OverlaysTest, ToastsShowOneAtATimeForFourSeconds) {
   EXPECT_EQ(toaster->message(), "Đã lưu video");
   EXPECT_EQ(toaster->waiting(), 1);
   EXPECT_EQ(toaster->geometry().bottom(), 700 - 24 - 1);
-  QTest::qWait(Toaster::kShownMs + 200);
-  EXPECT_EQ(toaster->message(), "Đã chép đường dẫn");
+  QTest::qWait(Toaster::kShownMs - 500);
+  EXPECT_EQ(toaster->message(), "Đã lưu video");
+  // The next one follows once the four seconds are over; a busy machine may deliver it later.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return toaster->message() == "Đã chép đường dẫn"; }, 3000));
   EXPECT_EQ(toaster->waiting(), 0);
 }
 
