@@ -1,5 +1,6 @@
 #include "pipeline_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -40,12 +41,15 @@ QString run(const QString &program, const QStringList &arguments) {
 
 namespace {
 
+QString processTag() { return "-" + QString::number(QCoreApplication::applicationPid()); }
+
 // A 6-second navy clip with the given audio input, made once under `name`.
 QString clipWithAudio(const QString &name, const QStringList &audioInput) {
   const QString video = cacheDir() + "/" + name + ".mp4";
   if (QFile::exists(video)) return video;
-  // Written under another name first so that an interrupted run never leaves half a clip.
-  const QString partial = cacheDir() + "/" + name + ".partial.mp4";
+  // Written under a name of this process first: an interrupted run never leaves half a clip, and
+  // test processes running side by side never read or overwrite each other's half-written file.
+  const QString partial = cacheDir() + "/" + name + ".partial" + processTag() + ".mp4";
   run("ffmpeg", QStringList{"-y", "-v", "error", "-f", "lavfi", "-i", "color=c=navy:s=320x240:r=25:d=6"} + audioInput +
                     QStringList{"-af", "apad", "-t", "6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                 "-ar", "44100", partial});
@@ -58,7 +62,9 @@ QString clipWithAudio(const QString &name, const QStringList &audioInput) {
 QString speechVideo() {
   const QString speech = cacheDir() + "/speech.wav";
   if (!QFile::exists(speech)) {
-    run("espeak-ng", {"-v", "vi", "-w", speech, "Xin chào các bạn, hôm nay trời rất đẹp. Chúng ta cùng đi chơi nhé."});
+    const QString partial = cacheDir() + "/speech.partial" + processTag() + ".wav";
+    run("espeak-ng", {"-v", "vi", "-w", partial, "Xin chào các bạn, hôm nay trời rất đẹp. Chúng ta cùng đi chơi nhé."});
+    QFile::rename(partial, speech);
   }
   return clipWithAudio("speech", {"-i", speech});
 }
@@ -66,7 +72,7 @@ QString speechVideo() {
 QString speechVideoAs(const QString &file, const QStringList &codecs) {
   const QString video = cacheDir() + "/" + file;
   if (QFile::exists(video)) return video;
-  const QString partial = cacheDir() + "/partial-" + file;
+  const QString partial = cacheDir() + "/partial" + processTag() + "-" + file;
   run("ffmpeg", QStringList{"-y", "-v", "error", "-i", speechVideo()} + codecs + QStringList{partial});
   QFile::rename(partial, video);
   return video;
