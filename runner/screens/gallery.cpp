@@ -74,24 +74,24 @@ LicenseComponent sampleComponent() {
 
 QList<GalleryShot> galleryShots() {
   return {
-      {"widgets", [](Navigator &n) { n.push(new WidgetsShowcase); }},
-      {"panel-side", [](Navigator &n) { showPanel(&n, samplePanel()); }},
-      {"panel-bottom", [](Navigator &n) { showPanel(&n, samplePanel()); }},
+      {"widgets", [](GalleryContext &c) { c.navigator.push(new WidgetsShowcase); }},
+      {"panel-side", [](GalleryContext &c) { showPanel(&c.navigator, samplePanel()); }},
+      {"panel-bottom", [](GalleryContext &c) { showPanel(&c.navigator, samplePanel()); }},
       {"dialog",
-       [](Navigator &n) {
-         showDialog(&n, {"Xoá dự án?",
-                         "Dự án, phụ đề và video đã xuất của nó sẽ bị xoá khỏi máy. Không thể hoàn tác.",
-                         {{"Hủy", {}, "text"}, {"Xoá", true, "danger"}}});
+       [](GalleryContext &c) {
+         showDialog(&c.navigator, {"Xoá dự án?",
+                                   "Dự án, phụ đề và video đã xuất của nó sẽ bị xoá khỏi máy. Không thể hoàn tác.",
+                                   {{"Hủy", {}, "text"}, {"Xoá", true, "danger"}}});
        }},
-      {"toast", [](Navigator &n) { showToast(&n, "Đã lưu video vào thư mục Video/Vexila"); }},
-      {"licences", [](Navigator &n) { n.push(new LicensesPage(LicenseRegistry::entries())); }},
+      {"toast", [](GalleryContext &c) { showToast(&c.navigator, "Đã lưu video vào thư mục Video/Vexila"); }},
+      {"licences", [](GalleryContext &c) { c.navigator.push(new LicensesPage(LicenseRegistry::entries())); }},
       {"licences-search-empty",
-       [](Navigator &n) {
+       [](GalleryContext &c) {
          auto *page = new LicensesPage(LicenseRegistry::entries());
-         n.push(page);
+         c.navigator.push(page);
          page->searchField()->setText("không có thư viện này");
        }},
-      {"licence-detail", [](Navigator &n) { n.push(new LicenseDetailPage(sampleComponent())); }},
+      {"licence-detail", [](GalleryContext &c) { c.navigator.push(new LicenseDetailPage(sampleComponent())); }},
   };
 }
 

@@ -7,13 +7,21 @@
 
 namespace vexila {
 
+class AppServices;
 class Navigator;
 
+// What a staged state works with: the window's page stack and the program's logic objects,
+// whose data folder is a fresh temporary one for the whole gallery run.
+struct GalleryContext {
+  Navigator &navigator;
+  AppServices &services;
+};
+
 // One image of the screen gallery: a name and how to bring the window into its state,
-// starting from the placeholder home page.
+// starting from the first page.
 struct GalleryShot {
   QString name;
-  std::function<void(Navigator &navigator)> stage;
+  std::function<void(GalleryContext &context)> stage;
 };
 
 QList<GalleryShot> galleryShots();

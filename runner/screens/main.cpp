@@ -1,8 +1,11 @@
-// vexila-screens [OUTDIR]: renders every screen and panel of the application in fixed states
-// with sample data, light and dark, wide (1280 × 820) and narrow (800 × 900), to
-// OUTDIR/NAME-THEME-WIDTH.png (default build/gallery/screens). Runs on the offscreen platform.
+// vexila-screens [--only NAME,NAME…] [OUTDIR]: renders every screen and panel of the
+// application in fixed states with sample data, light and dark, wide (1280 × 820) and narrow
+// (800 × 900), to OUTDIR/NAME-THEME-WIDTH.png (default build/gallery/screens). Runs on the
+// offscreen platform, with a temporary data folder of its own.
 
-#include "core/licenses.h"
+#include "core/app_services.h"
+#include "core/data_dir.h"
+#include "core/startup.h"
 #include "core/ui/home_placeholder_page.h"
 #include "core/ui/navigator.h"
 #include "core/ui/theme.h"
@@ -11,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,7 +33,8 @@ void settle(int ms) {
   loop.exec();
 }
 
-bool render(const GalleryShot &shot, const QString &theme, const QString &width, QSize size, const QDir &out) {
+bool render(const GalleryShot &shot, AppServices &services, const QString &theme, const QString &width, QSize size,
+            const QDir &out) {
   QWidget window;
   window.setWindowTitle("Vexila");
   auto *layout = new QVBoxLayout(&window);
@@ -39,7 +45,8 @@ bool render(const GalleryShot &shot, const QString &theme, const QString &width,
   navigator->push(new HomePlaceholderPage);
   window.show();
   settle(50);
-  shot.stage(*navigator);
+  GalleryContext context{*navigator, services};
+  shot.stage(context);
   settle(600);
   const QString file = out.filePath(QString("%1-%2-%3.png").arg(shot.name, theme, width));
   return window.grab().save(file);
@@ -51,21 +58,31 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication::setApplicationName("Vexila");
   QApplication app(argc, argv);
-  const QString outPath =
-      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QApplication::applicationDirPath() + "/../gallery/screens";
+  QStringList args = QApplication::arguments().mid(1);
+  QStringList only;
+  if (args.size() >= 2 && args.first() == "--only") {
+    only = args.at(1).split(',', Qt::SkipEmptyParts);
+    args = args.mid(2);
+  }
+  const QString outPath = args.isEmpty() ? QApplication::applicationDirPath() + "/../gallery/screens" : args.first();
   QDir out(outPath);
   if (!out.mkpath(".")) {
     std::fprintf(stderr, "Không tạo được thư mục %s\n", qPrintable(outPath));
     return 1;
   }
+  // Sample projects, models and settings go into a folder of this run only.
+  QTemporaryDir dataHome;
+  qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+  startUp();
   registerInterfaceFonts();
-  registerLicenses();
+  AppServices services(dataDir(), settings());
   int written = 0;
   for (const bool dark : {false, true}) {
     applyTheme(buildTheme(dark));
     for (const auto &[width, size] : {std::pair{"wide", QSize(1280, 820)}, std::pair{"narrow", QSize(800, 900)}}) {
       for (const GalleryShot &shot : galleryShots()) {
-        if (!render(shot, dark ? "dark" : "light", width, size, out)) {
+        if (!only.isEmpty() && !only.contains(shot.name)) continue;
+        if (!render(shot, services, dark ? "dark" : "light", width, size, out)) {
           std::fprintf(stderr, "Không ghi được ảnh %s\n", qPrintable(shot.name));
           return 1;
         }

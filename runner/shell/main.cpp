@@ -1,5 +1,7 @@
+#include "core/app_services.h"
 #include "core/app_settings.h"
 #include "core/assets.h"
+#include "core/data_dir.h"
 #include "core/desktop_appearance.h"
 #include "core/startup.h"
 #include "core/ui/home_placeholder_page.h"
@@ -24,6 +26,7 @@ int main(int argc, char **argv) {
   media::registerMorvelinNativePlugin();
   media::registerImporter();
   startUp();
+  AppServices services(dataDir(), settings());
   registerInterfaceFonts();
   DesktopAppearance desktop;
   ThemeController theme(settings(), desktop);
