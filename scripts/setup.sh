@@ -25,6 +25,7 @@ packages=(
   nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev libopenblas-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng sox xvfb xauth dbus-daemon clang-format-14
+  yt-dlp
   fonts-wqy-microhei libpng-dev zlib1g-dev
   python3
 )
