@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <type_traits>
+
 namespace vexila {
 
 namespace {
@@ -37,7 +39,7 @@ T awaited(QFuture<T> future) {
     QTimer::singleShot(10, &loop, &QEventLoop::quit);
     loop.exec();
   }
-  return future.result();
+  if constexpr (!std::is_void_v<T>) return future.result();
 }
 
 bool ffmpeg(const QStringList &arguments) {
@@ -46,11 +48,12 @@ bool ffmpeg(const QStringList &arguments) {
   return process.waitForFinished(60'000) && process.exitCode() == 0;
 }
 
-// A two-second colourful clip of 16:9, made once per data folder.
+// A two-second colourful clip of 16:9 and its first picture, made once per data folder.
 QString sampleClip(const AppServices &services) {
   const QString clip = QDir(services.dataDir()).filePath("gallery-clip.mp4");
   if (!QFileInfo::exists(clip)) {
     ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:d=2:r=25", "-pix_fmt", "yuv420p", "-c:v", "libx264", clip});
+    ffmpeg({"-i", clip, "-frames:v", "1", "-q:v", "4", clip + ".jpg"});
   }
   return clip;
 }
@@ -59,10 +62,10 @@ QString sampleClip(const AppServices &services) {
 ProjectPtr sampleProject(const AppServices &services, bool cues) {
   const QString clip = sampleClip(services);
   const ProjectPtr project = awaited(services.projects().create(clip, QStringLiteral("vi")));
-  ffmpeg({"-i", clip, "-frames:v", "1", "-q:v", "4", project->thumbPath()});
+  QFile::copy(clip + ".jpg", project->thumbPath());
   if (cues) {
-    project->width = 1280;
-    project->height = 720;
+    project->width = 1920;
+    project->height = 1080;
     project->durationMs = 42'000;
     project->segments = {{0, 2400, "Xin chào các bạn, hôm nay mình nấu phở bò"},
                          {2400, 5200, "Đầu tiên là nước dùng, hầm xương trong sáu tiếng"},
@@ -127,7 +130,7 @@ QList<GalleryShot> projectShots() {
        [](GalleryContext &c) {
          installScriptedEngine({.burnInError = "encoder_failed"});
          ProjectPage *page = openPage(c, sampleProject(c.services, true));
-         page->jobs().exportMp4(exportOptions(1280, 720).last());
+         page->jobs().exportMp4(exportOptions(1920, 1080).last());
          wait(1500);
        }},
       {"export-panel",

@@ -15,8 +15,10 @@ void installScriptedEngine(const EngineScript &script) {
         const std::string &method = call.method;
         if (method == "probe") {
           if (script.probeError) return reply(MethodReply::error(*script.probeError));
-          return reply(MethodReply::value(
-              {{"width", script.width}, {"height", script.height}, {"durationMs", script.durationMs}, {"mime", "video/mp4"}}));
+          return reply(MethodReply::value({{"width", script.width},
+                                           {"height", script.height},
+                                           {"durationMs", script.durationMs},
+                                           {"mime", "video/mp4"}}));
         }
         if (method == "freeBytes") return reply(MethodReply::value(int64_t{200'000'000'000}));
         if (method == "progress") {

@@ -9,11 +9,11 @@ namespace vexila {
 // How the gallery's stand-in media engine answers: the gallery shows jobs mid-way and
 // failed, which the real engine cannot be held in.
 struct EngineScript {
-  int64_t width = 1280;
-  int64_t height = 720;
+  int64_t width = 1920;
+  int64_t height = 1080;
   int64_t durationMs = 42'000;
   std::optional<std::string> probeError;   // an error code for "probe"
-  std::optional<int64_t> progress;          // the running job's percent; none: unknown
+  std::optional<int64_t> progress;         // the running job's percent; none: unknown
   std::optional<std::string> burnInError;  // an error code for "burnIn"; else it runs on
 };
 

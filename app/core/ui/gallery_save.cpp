@@ -31,9 +31,11 @@ void saveToGallery(QWidget *context, const QString &path, const QString &album) 
     showToast(context, QStringLiteral("Cần quyền truy cập thư viện ảnh để lưu video"));
     return;
   }
-  runAsync([path, album] { return saveToVideoAlbum(path, album); })
-      .then(context, [context](const QString &) { showToast(context, QStringLiteral("Đã lưu vào album Vexila")); })
-      .onFailed(context, [context](const SaveError &error) { showToast(context, saveFailureText(error.kind())); });
+  runAsync([path, album] {
+    return saveToVideoAlbum(path, album);
+  }).then(context, [context](const QString &) {
+      showToast(context, QStringLiteral("Đã lưu vào album Vexila"));
+    }).onFailed(context, [context](const SaveError &error) { showToast(context, saveFailureText(error.kind())); });
 }
 
 }  // namespace vexila

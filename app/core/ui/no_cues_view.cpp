@@ -22,9 +22,7 @@ constexpr int kBadge = 64;
 // A round badge with one icon, centred on the dimmed picture.
 class Badge : public QWidget {
  public:
-  Badge(QString icon, QColor color) : _icon(std::move(icon)), _color(std::move(color)) {
-    setFixedSize(kBadge, kBadge);
-  }
+  Badge(QString icon, QColor color) : _icon(std::move(icon)), _color(std::move(color)) { setFixedSize(kBadge, kBadge); }
 
  protected:
   void paintEvent(QPaintEvent *) override {
@@ -47,11 +45,11 @@ class Badge : public QWidget {
 
 NoCuesView::NoCuesView(const Project &project, const std::optional<QString> &error, QWidget *parent)
     : QWidget(parent),
-      _picture(new VideoThumb(project.thumbPath(), project.height > 0 ? double(project.width) / project.height : 0,
-                              300, true)),
+      _picture(new VideoThumb(project.thumbPath(), project.height > 0 ? double(project.width) / project.height : 0, 300,
+                              true)),
       _heading(new QLabel(error ? QStringLiteral("Chưa tạo được phụ đề") : QStringLiteral("Chưa có phụ đề"))),
-      _text(new QLabel(error.value_or(QStringLiteral(
-          "Bạn đã dừng nhận diện. Video vẫn nằm trong dự án, tạo phụ đề lúc nào cũng được.")))),
+      _text(new QLabel(error.value_or(
+          QStringLiteral("Bạn đã dừng nhận diện. Video vẫn nằm trong dự án, tạo phụ đề lúc nào cũng được.")))),
       _start(new QPushButton(error ? QStringLiteral("Thử lại") : QStringLiteral("Tạo phụ đề"))),
       _language(new QPushButton("Ngôn ngữ: " + languageName(project.language) + " · Đổi")) {
   _picture->setChild(error ? new Badge("warning", appColors().danger) : new Badge("subtitles", onAccent()));
@@ -87,6 +85,7 @@ NoCuesView::NoCuesView(const Project &project, const std::optional<QString> &err
   auto *scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the buttons
   scroll->setWidget(centred);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

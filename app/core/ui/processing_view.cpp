@@ -48,7 +48,9 @@ QWidget *hintRow() {
   auto *icon = new QLabel;
   icon->setPixmap(iconImage("info", 16, appColors().muted).pixmap(16, 16));
   layout->addWidget(icon);
-  layout->addWidget(mutedLine(QStringLiteral("Giữ ứng dụng mở trong lúc xử lý")));
+  QLabel *text = mutedLine(QStringLiteral("Giữ ứng dụng mở trong lúc xử lý"));
+  text->setWordWrap(false);
+  layout->addWidget(text);
   layout->addStretch();
   return row;
 }
@@ -78,6 +80,7 @@ ProcessingView::ProcessingView(const ProcessingInput &input, std::function<qint6
   auto *scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // the column fits; Tab goes to the stop button
   scroll->setWidget(_column);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +138,7 @@ void ProcessingView::setInput(const ProcessingInput &input) {
   if (input.step != _input.step || input.steps != _input.steps) _stepStartedMs = _clock();
   const int before = _input.percent;
   _input = input;
+  _picture->setAspect(input.aspect);
   _picture->setPercent(input.percent);
   _stepper->setSteps(input.steps, input.step);
   _activity->setText(activityOf(input.steps.value(input.step)));

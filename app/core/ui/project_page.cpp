@@ -115,12 +115,9 @@ void ProjectPage::_onJobEnded() {
 
 ProcessingInput ProjectPage::_processingInput() const {
   const Project &project = *_project;
-  return {project.thumbPath(),
-          project.height > 0 ? double(project.width) / project.height : 0.0,
-          _jobs->steps(),
-          _jobs->stepIndex(),
-          _jobs->percent(),
-          _jobs->subtitle()};
+  return {project.thumbPath(), project.height > 0 ? double(project.width) / project.height : 0.0,
+          _jobs->steps(),      _jobs->stepIndex(),
+          _jobs->percent(),    _jobs->subtitle()};
 }
 
 void ProjectPage::_showView(View view) {

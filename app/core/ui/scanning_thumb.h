@@ -28,9 +28,9 @@ class ScanningThumb : public VideoThumb {
   void paintEvent(QPaintEvent *event) override;
 
  private:
-  QVariantAnimation *_sweep;  // 0 … 2: down, then up
-  QVariantAnimation *_bar;    // the determinate bar's fraction
-  QVariantAnimation *_stripe; // the indeterminate stripe's place, 0 … 1
+  QVariantAnimation *_sweep;   // 0 … 2: down, then up
+  QVariantAnimation *_bar;     // the determinate bar's fraction
+  QVariantAnimation *_stripe;  // the indeterminate stripe's place, 0 … 1
   bool _known = false;
 };
 

@@ -39,6 +39,15 @@ void VideoThumb::setChild(QWidget *child) {
   resizeEvent(nullptr);
 }
 
+void VideoThumb::setAspect(double aspect) {
+  const double shown = shownAspect(aspect);
+  if (shown == _aspect) return;
+  _aspect = shown;
+  updateGeometry();
+  resizeEvent(nullptr);
+  update();
+}
+
 void VideoThumb::setMaxHeight(int maxHeight) {
   const int shown = shownMaxHeight(maxHeight);
   if (shown == _maxHeight) return;

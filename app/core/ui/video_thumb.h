@@ -22,6 +22,8 @@ class VideoThumb : public QWidget {
   QSize pictureSize(int width) const;
 
   void setChild(QWidget *child);  // centred on top; the thumb owns it
+  // A new aspect ratio (held as in the constructor), e.g. once the video has been read.
+  void setAspect(double aspect);
   // A new limit of the height (held as in the constructor), e.g. a share of a changed window.
   void setMaxHeight(int maxHeight);
   QSize sizeHint() const override;
@@ -37,7 +39,6 @@ class VideoThumb : public QWidget {
   QRect pictureRect() const;
 
  private:
-
   QPixmap _image;
   double _aspect;
   int _maxHeight;
