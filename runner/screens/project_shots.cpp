@@ -142,7 +142,7 @@ QList<GalleryShot> projectShots() {
        [](GalleryContext &c) {
          installScriptedEngine({});
          const ProjectPtr project = exportedProject(c.services);
-         showSharePanel(openPage(c, project), *project->exportPath, QStringLiteral("Xuất xong trong 9 giây · 6,2 MB"));
+         showSharePanel(openPage(c, project), *project->exportPath, QStringLiteral("Xuất xong trong 9 giây · 6.2 MB"));
        }},
       {"retranscribe-dialog",
        [](GalleryContext &c) {
