@@ -11,7 +11,7 @@ TEST(ProcessingClock, EstimatesOnlyFromThreeToNinetyNinePercentAfterTwoSeconds) 
     std::optional<qint64> remaining;
   };
   const Case cases[] = {
-      {50, 10'000, 10'000}, {-1, 10'000, std::nullopt}, {2, 10'000, std::nullopt}, {3, 3'000, 97'000},
+      {50, 10'000, 10'000}, {-1, 10'000, std::nullopt},  {2, 10'000, std::nullopt}, {3, 3'000, 97'000},
       {99, 9'900, 100},     {100, 10'000, std::nullopt}, {50, 1'999, std::nullopt}, {50, 2'000, 2'000},
       {7, 2'000, 26'571},  // 2000 × 93 / 7 = 26 571.43, to the nearest millisecond
   };

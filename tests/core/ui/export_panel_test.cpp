@@ -104,8 +104,8 @@ TEST_F(ExportPanelTest, ARowClosesThePanelWithItsChoice) {
     int row;  // Tab presses from the first row
     ExportChoice::Kind kind;
   };
-  for (const Case &c : {Case{0, ExportChoice::Kind::video}, Case{1, ExportChoice::Kind::video},
-                        Case{2, ExportChoice::Kind::srt}}) {
+  for (const Case &c :
+       {Case{0, ExportChoice::Kind::video}, Case{1, ExportChoice::Kind::video}, Case{2, ExportChoice::Kind::srt}}) {
     SCOPED_TRACE(c.row);
     choice.reset();
     rowsOf(project(1920, 1080));

@@ -60,7 +60,8 @@ TEST_F(ProcessingViewTest, TimeLineFollowsTheEstimateRuleAndRestartsWithEachStep
     QTest::qWait(ProcessingView::kCountMs + 100);
     EXPECT_EQ(view->percentText(), QString::fromUtf8(c.percentText));
     EXPECT_EQ(view->timeText(), QString::fromUtf8(c.timeText));
-    EXPECT_EQ(view->activityText(), c.step == 0 ? QStringLiteral("Đang đọc video") : QStringLiteral("Đang tách âm thanh"));
+    EXPECT_EQ(view->activityText(),
+              c.step == 0 ? QStringLiteral("Đang đọc video") : QStringLiteral("Đang tách âm thanh"));
     if (c.percent >= 0) {
       ASSERT_TRUE(view->picture()->barFraction());
       EXPECT_DOUBLE_EQ(*view->picture()->barFraction(), c.percent / 100.0);

@@ -251,7 +251,8 @@ TEST(GallerySave, EachFailureKindHasItsSentence) {
   EXPECT_EQ(saveFailureText(SaveFailure::accessDenied),
             QStringLiteral("Không lưu được: Permission to access the gallery is denied."));
   EXPECT_EQ(saveFailureText(SaveFailure::noSpace), QStringLiteral("Không lưu được: Not enough space for storage."));
-  EXPECT_EQ(saveFailureText(SaveFailure::unsupportedFormat), QStringLiteral("Không lưu được: Unsupported file formats."));
+  EXPECT_EQ(saveFailureText(SaveFailure::unsupportedFormat),
+            QStringLiteral("Không lưu được: Unsupported file formats."));
   EXPECT_EQ(saveFailureText(SaveFailure::unexpected),
             QStringLiteral("Không lưu được: An unexpected error has occurred."));
 }
