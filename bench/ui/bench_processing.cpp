@@ -80,9 +80,8 @@ int main(int argc, char **argv) {
 
   const QString cache = QString(VEXILA_BINARY_DIR) + "/bench-cache";
   QDir().mkpath(cache);
-  const std::string model =
-      bench::cachedRandomModel(cache.toStdString(), bench::kBaseDims, bench::WeightType::Q5_1,
-                               VEXILA_FIXTURES_DIR "/models/tiny-random-q5_1.bin");
+  const std::string model = bench::cachedRandomModel(cache.toStdString(), bench::kBaseDims, bench::WeightType::Q5_1,
+                                                     VEXILA_FIXTURES_DIR "/models/tiny-random-q5_1.bin");
 
   QWidget window;
   auto *layout = new QVBoxLayout(&window);
@@ -131,7 +130,8 @@ int main(int argc, char **argv) {
   measuring.exec();
   const double measuredS = (clock.nsecsElapsed() - startNs) / 1e9;
   const double fps = (probe.paints - paintsBefore) / measuredS;
-  const double worst = probe.keyDelaysMs.empty() ? -1 : *std::max_element(probe.keyDelaysMs.begin(), probe.keyDelaysMs.end());
+  const double worst =
+      probe.keyDelaysMs.empty() ? -1 : *std::max_element(probe.keyDelaysMs.begin(), probe.keyDelaysMs.end());
   const bool stillRunning = !ended;
   job.cancel();
 
