@@ -8,12 +8,14 @@
 #include "core/startup.h"
 #include "core/ui/choice_row.h"
 #include "core/ui/circle_button.h"
+#include "core/ui/error_banner.h"
 #include "core/ui/gallery_save.h"
 #include "core/ui/no_cues_view.h"
 #include "core/ui/overlay.h"
 #include "core/ui/page_header.h"
 #include "core/ui/pill.h"
 #include "core/ui/processing_view.h"
+#include "core/ui/retranscribe_dialog.h"
 #include "core/ui/step_indicator.h"
 #include "core/ui/toast.h"
 #include "media/morvelin_native_plugin.h"
@@ -22,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -240,11 +243,68 @@ TEST_F(ProjectPageTest, SavingTwiceKeepsBothCopiesAndAnAlbumThatRefusesWritesAsk
   EXPECT_EQ(toast(), QStringLiteral("Đã lưu vào album Vexila"));
 
   if (!refuseWrites(album.path())) GTEST_SKIP() << "this system lets the test make no folder read-only";
-  open(page->project());
+  const ProjectPtr project = page->project();  // the page goes with its window
+  open(project);
   saveToGallery(page, video, album.path());
   EXPECT_EQ(toast(), QStringLiteral("Cần quyền truy cập thư viện ảnh để lưu video"));
   allowWrites(album.path());
   EXPECT_EQ(album.entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(ProjectPageTest, VideoWithoutSpeechEndsInTheFailurePanelWhoseRetryRunsAgain) {
+  open(await(services->projects().create(pipeline_fixture::silentVideo(), QStringLiteral("vi"))));
+  ASSERT_TRUE(waitForJobEnd());
+  auto *empty = qobject_cast<NoCuesView *>(page->body());
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->heading(), QStringLiteral("Chưa tạo được phụ đề"));
+  EXPECT_EQ(empty->text(), QStringLiteral("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng ngôn "
+                                          "ngữ khác Tiếng Việt, hãy đổi ngôn ngữ khi tạo dự án."));
+  EXPECT_EQ(empty->startButton()->text(), QStringLiteral("Thử lại"));
+  EXPECT_FALSE(page->exportButton()->isVisible());
+
+  press(empty->startButton());
+  EXPECT_TRUE(page->jobs().running());
+  EXPECT_TRUE(page->processingView());
+  page->jobs().cancel();
+  ASSERT_TRUE(waitForJobEnd());
+}
+
+TEST_F(ProjectPageTest, RecognitionAgainAsksFirstAndItsFailureShowsInABannerOverTheKeptCues) {
+  const ProjectPtr project = await(services->projects().create(pipeline_fixture::silentVideo(), QStringLiteral("vi")));
+  const Segments cues = {{0, 2500, "Xin chào các bạn"}, {2500, 5000, "hôm nay trời rất đẹp"}};
+  project->segments = cues;
+  await(project->save());
+  open(project);
+  ASSERT_FALSE(page->jobs().running());
+  EXPECT_FALSE(page->errorBanner()->isVisible());
+
+  confirmRetranscribe(page, page->jobs(), QStringLiteral("en"));
+  settle();
+  QStringList texts;
+  for (const QLabel *label : openOverlay(page)->findChildren<QLabel *>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Nhận diện lại?"));
+  EXPECT_TRUE(
+      texts.contains("Phụ đề hiện tại (kể cả chỗ đã sửa) sẽ được thay bằng kết quả mới (Tiếng Anh, model Nhẹ)."))
+      << texts.join(" | ").toStdString();
+  QTest::keyClick(openOverlay(page), Qt::Key_Escape);  // closing counts as no
+  settle();
+  EXPECT_FALSE(page->jobs().running());
+
+  confirmRetranscribe(page, page->jobs(), QStringLiteral("en"));
+  settle();
+  QTest::keyClick(openOverlay(page), Qt::Key_Return);  // "Nhận diện lại"
+  EXPECT_TRUE(QTest::qWaitFor([this] { return page->jobs().running(); }, 5000));
+  ASSERT_TRUE(waitForJobEnd());
+  settle();
+  EXPECT_EQ(project->segments, cues);
+  ASSERT_TRUE(page->errorBanner());
+  EXPECT_TRUE(page->errorBanner()->isVisible());
+  EXPECT_EQ(page->errorBanner()->message(),
+            QStringLiteral("Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng ngôn ngữ khác Tiếng "
+                           "Anh, hãy đổi ngôn ngữ khi tạo dự án."));
+  press(page->errorBanner()->closeButton());
+  EXPECT_FALSE(page->jobs().error());
+  EXPECT_FALSE(page->errorBanner()->isVisible());
 }
 
 TEST(GallerySave, EachFailureKindHasItsSentence) {
