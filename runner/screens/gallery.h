@@ -25,5 +25,10 @@ struct GalleryShot {
 };
 
 QList<GalleryShot> galleryShots();
+// The YouTube watch page in its states.
+QList<GalleryShot> youtubeShots();
+
+// The project page, its processing view and its export and share panels.
+QList<GalleryShot> projectShots();
 
 }  // namespace vexila
