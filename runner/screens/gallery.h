@@ -26,4 +26,7 @@ struct GalleryShot {
 
 QList<GalleryShot> galleryShots();
 
+// The project page, its processing view and its export and share panels.
+QList<GalleryShot> projectShots();
+
 }  // namespace vexila
