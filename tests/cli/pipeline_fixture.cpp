@@ -114,6 +114,7 @@ qint64 probeDurationMs(const QString &path) {
   return static_cast<qint64>(seconds.trimmed().toDouble() * 1000.0);
 }
 
+#ifdef VEXILA_CATALOGUE_CLI_PATH  // only in the programs that run vexila-cli
 void startCli(QProcess &process, const QString &home, const QStringList &arguments,
               const vexila::ModelCatalogue &catalogue) {
   const QString catalogueFile = home + "/model-catalogue.json";
@@ -131,5 +132,6 @@ CliRun runCli(const QString &home, const QStringList &arguments, const vexila::M
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
 }
+#endif
 
 }  // namespace pipeline_fixture
