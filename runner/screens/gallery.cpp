@@ -95,6 +95,7 @@ QList<GalleryShot> galleryShots() {
   };
   shots += projectShots();
   shots += sheetsShots();
+  shots += youtubeShots();
   return shots;
 }
 

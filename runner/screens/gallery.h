@@ -25,6 +25,8 @@ struct GalleryShot {
 };
 
 QList<GalleryShot> galleryShots();
+// The YouTube watch page in its states.
+QList<GalleryShot> youtubeShots();
 
 // The project page, its processing view and its export and share panels.
 QList<GalleryShot> projectShots();
