@@ -25,8 +25,12 @@ struct GalleryShot {
 };
 
 QList<GalleryShot> galleryShots();
+// The YouTube watch page in its states.
+QList<GalleryShot> youtubeShots();
 
 // The project page, its processing view and its export and share panels.
 QList<GalleryShot> projectShots();
+// The editor's sheets: style, cue edit, hook title, tools, fillers, silences, find and replace.
+QList<GalleryShot> sheetsShots();
 
 }  // namespace vexila
