@@ -75,7 +75,9 @@ StyleSheet::StyleSheet(const SubtitleStyle &style, bool portrait, const QString 
   _strip->addStretch();
   column->addWidget(_stripBand = sheetBand(strip, kStripHeight));
 
-  column->addWidget(_row("Phông", _fontChips()));
+  QWidget *fonts = _row("Phông", _fontChips());
+  fonts->setFixedHeight(kRowHeight);  // a band of one line of chips, scrolled sideways
+  column->addWidget(fonts);
   _textColors = new ColorSwatches(kTextColors);
   connect(_textColors, &ColorSwatches::picked, this, [this](Argb c) { _set(_s.copyWith({.color = c})); });
   column->addWidget(_row("Chữ", _textColors));
