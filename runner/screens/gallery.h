@@ -30,5 +30,7 @@ QList<GalleryShot> youtubeShots();
 
 // The project page, its processing view and its export and share panels.
 QList<GalleryShot> projectShots();
+// The editor's sheets: style, cue edit, hook title, tools, fillers, silences, find and replace.
+QList<GalleryShot> sheetsShots();
 
 }  // namespace vexila
