@@ -25,5 +25,6 @@ struct GalleryShot {
 };
 
 QList<GalleryShot> galleryShots();
+QList<GalleryShot> editorShots();
 
 }  // namespace vexila
