@@ -93,6 +93,7 @@ QList<GalleryShot> galleryShots() {
        }},
       {"licence-detail", [](GalleryContext &c) { c.navigator.push(new LicenseDetailPage(sampleComponent())); }},
   };
+  shots += projectShots();
   shots += editorShots();
   return shots;
 }

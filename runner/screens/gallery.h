@@ -27,4 +27,7 @@ struct GalleryShot {
 QList<GalleryShot> galleryShots();
 QList<GalleryShot> editorShots();
 
+// The project page, its processing view and its export and share panels.
+QList<GalleryShot> projectShots();
+
 }  // namespace vexila
