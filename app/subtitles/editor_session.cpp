@@ -40,7 +40,7 @@ bool sameCues(const Segments &a, const Segments &b) {
 }
 
 EditorSession::EditorSession(ProjectPtr project, QObject *parent)
-    : QObject(parent), _project(std::move(project)), _known(_project->segments), _timeline(_project->timeline()) {
+    : QObject(parent), _project(std::move(project)), _timeline(_project->timeline()) {
   _lastSave = QtFuture::makeReadyFuture();
 }
 
@@ -112,15 +112,8 @@ void EditorSession::setPinyinLine(const QString &cueText, const QString &pinyin)
 
 void EditorSession::reload() {
   _history.clear();
-  _known = _project->segments;
   _timeline = _project->timeline();
   emit changed(Change::Reload);
-}
-
-bool EditorSession::catchUp() {
-  if (sameCues(_known, _project->segments)) return false;
-  reload();
-  return true;
 }
 
 std::optional<qint64> EditorSession::stepTarget(int shownCue, qint64 positionMs, int step) const {
@@ -152,7 +145,6 @@ bool EditorSession::isChinese() const {
 }
 
 void EditorSession::_changed(Changes what) {
-  _known = _project->segments;
   _project->exportPath.reset();
   if (what & (Change::Cues | Change::CutList | Change::Style | Change::Hook))
     _timeline = _project->timeline(&_timeline);

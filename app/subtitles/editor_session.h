@@ -103,10 +103,6 @@ class EditorSession : public QObject {
   // run again): the old snapshots no longer apply, so the history is cleared; the time line
   // is rebuilt and `changed` carries Reload. Nothing is saved (the job saved its result).
   void reload();
-  // After a job on the shared project ended: when its cues are no longer those the session
-  // last left there (recognition or translation replaced them), `reload`. Returns whether it
-  // did.
-  bool catchUp();
 
   // Where the Up (step −1) and Down (step +1) keys go: the start of the cue before or after
   // `shownCue`, or, when no cue is showing (-1), of the one before or after `positionMs`.
@@ -141,7 +137,6 @@ class EditorSession : public QObject {
   void _save();
 
   ProjectPtr _project;
-  Segments _known;           // the cues as the session last left them (shares the project's list)
   QList<Snapshot> _history;  // newest last
   Timeline _timeline;
   QFuture<void> _lastSave;

@@ -75,7 +75,9 @@ ProjectPtr sampleProject(const QString &dataDir, QSize size) {
 class EditorHost : public Page {
  public:
   EditorHost(AppServices &services, ProjectPtr project)
-      : Page(project->name.value_or(QString())), _session(project), _jobs(project, services.models(), services.dataDir()) {
+      : Page(project->name.value_or(QString())),
+        _session(project),
+        _jobs(project, services.models(), services.dataDir()) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     editor = new EditorScreen(_session, _jobs);

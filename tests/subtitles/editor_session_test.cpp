@@ -226,24 +226,6 @@ TEST_F(EditorSessionTest, ReloadAfterOutsideChangesClearsTheHistory) {
   EXPECT_EQ(session.timeline().stateAt(500).cue, 0);
 }
 
-TEST_F(EditorSessionTest, CatchesUpOnlyWhenAJobReplacedTheCues) {
-  // The session's own edits are nothing to catch up on.
-  ASSERT_TRUE(session.apply(setText(session.cues(), 1, "ba năm")));
-  ASSERT_TRUE(session.undo());
-  ASSERT_TRUE(session.apply(removeAt(session.cues(), 0)));
-  const qsizetype signals_ = spy.size();
-  EXPECT_FALSE(session.catchUp());
-  EXPECT_EQ(spy.size(), signals_);
-  EXPECT_TRUE(session.canUndo());
-  // A translation run adds a line to every cue of the shared project.
-  for (Segment &cue : disk.project->segments) cue.translation = "line";
-  EXPECT_TRUE(session.catchUp());
-  EXPECT_EQ(changes().last(), EditorSession::Changes(Change::Reload));
-  EXPECT_FALSE(session.canUndo());
-  EXPECT_FALSE(session.catchUp());
-  waitForSave();
-}
-
 }  // namespace
 
 TEST(EditorSessionTools, LanguageConditionsOfTheToolsSheet) {

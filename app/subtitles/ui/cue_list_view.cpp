@@ -65,8 +65,8 @@ void CueListView::follow(int cue) {
   const QRect tile = visualRect(index);
   QScrollBar *bar = verticalScrollBar();
   const int top = tile.top() + bar->value();
-  const int target = std::clamp(top - int(kFollowAlignment * (viewport()->height() - tile.height())), 0,
-                                bar->maximum());
+  const int target =
+      std::clamp(top - int(kFollowAlignment * (viewport()->height() - tile.height())), 0, bar->maximum());
   if (target == bar->value()) return;
   _scroll->stop();
   _scroll->setStartValue(bar->value());

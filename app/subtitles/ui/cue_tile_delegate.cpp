@@ -146,8 +146,9 @@ int CueTileDelegate::_tile(QPainter *painter, const QRect &tile, const QModelInd
     y += flowWords(p, QPoint(at.x(), y), textWidth, index.data(CueListModel::WordsRole).toStringList(),
                    index.data(CueListModel::KeywordMaskRole).value<QList<bool>>(), current);
     const QString pinyin = index.data(CueListModel::PinyinRole).toString();
-    if (!pinyin.isEmpty()) y += kLineGap + paintLine(p, QRect(at.x(), y + kLineGap, textWidth, 0), pinyin,
-                                                     sized(TextRole::bodySmall, 12), c.muted);
+    if (!pinyin.isEmpty())
+      y += kLineGap +
+           paintLine(p, QRect(at.x(), y + kLineGap, textWidth, 0), pinyin, sized(TextRole::bodySmall, 12), c.muted);
     const QString translation = index.data(CueListModel::TranslationRole).toString();
     if (!translation.isEmpty())
       y += kLineGap + paintLine(p, QRect(at.x(), y + kLineGap, textWidth, 0), translation,

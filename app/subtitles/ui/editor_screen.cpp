@@ -1,6 +1,5 @@
 #include "subtitles/ui/editor_screen.h"
 
-#include "core/project_jobs.h"
 #include "core/ui/dialog.h"
 #include "core/ui/panel.h"
 #include "core/ui/theme.h"
@@ -117,11 +116,6 @@ EditorScreen::EditorScreen(EditorSession &session, ProjectJobs &jobs, QWidget *p
   });
 
   connect(&_session, &EditorSession::changed, this, &EditorScreen::_onSessionChanged);
-  // Recognition or translation run again from the project page replace the cues under the
-  // session: once such a job ends, the session and everything shown catch up.
-  connect(&_jobs, &ProjectJobs::changed, this, [this] {
-    if (!_jobs.running()) _session.catchUp();
-  });
   auto *undo = new QShortcut(QKeySequence::Undo, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(undo, &QShortcut::activated, &_session, &EditorSession::undo);
   _tick();
@@ -266,9 +260,8 @@ void EditorScreen::keyPressEvent(QKeyEvent *event) {
 
 void EditorScreen::_openCueSheet(int cue) {
   pause();
-  showPanel(this, textSheet(QStringLiteral(u"Sửa câu"), _session.cues()[cue].text, [this, cue](const QString &text) {
-              _session.apply(setText(_session.cues(), cue, text));
-            }));
+  showPanel(this, textSheet(QStringLiteral(u"Sửa câu"), _session.cues()[cue].text,
+                            [this, cue](const QString &text) { _session.apply(setText(_session.cues(), cue, text)); }));
 }
 
 void EditorScreen::_openHookSheet() {

@@ -25,6 +25,9 @@ class VideoFeed;
 // over it, the controls row, the scrubber and the list of cues. Every change goes through
 // the session; the screen only shows it and plays the project's "source.mp4".
 //
+// `jobs` are the project page's: the tools sheet runs recognition and translation again
+// through them; the page reloads the session when a job leaves new cues.
+//
 // Keys while it has focus: Space plays or pauses, Up and Down go to the start of the
 // previous and next cue, Enter edits the cue being shown, Ctrl+Z undoes.
 class EditorScreen : public QWidget {

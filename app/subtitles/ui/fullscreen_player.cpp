@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace vexila {
 
 namespace {
@@ -164,9 +166,7 @@ void FullscreenPlayer::open() {
   _poke();
 }
 
-void FullscreenPlayer::_sync() {
-  _scrubber->setPosition(_editor.clock().position());
-}
+void FullscreenPlayer::_sync() { _scrubber->setPosition(_editor.clock().position()); }
 
 void FullscreenPlayer::_onPlaying(bool playing) {
   _play->setIconName(playing ? QStringLiteral("pause") : QStringLiteral("play"),
@@ -197,8 +197,8 @@ void FullscreenPlayer::_showControls(bool shown) {
 void FullscreenPlayer::resizeEvent(QResizeEvent *) {
   const Project &project = _editor.session().project();
   const QSize video = project.width > 0 ? QSize(project.width, project.height) : _editor.feed().videoSize();
-  const double aspect = playerAspect(true, video.width(), video.height(), project.reframed(),
-                                     ratioOf(project.frame).value_or(1));
+  const double aspect =
+      playerAspect(true, video.width(), video.height(), project.reframed(), ratioOf(project.frame).value_or(1));
   QSize box = QSizeF(aspect, 1).scaled(QSizeF(size()), Qt::KeepAspectRatio).toSize();
   _view->setGeometry(QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box));
   _editor.feed().setPictureSize(_view->pictureSizeFor(_editor.feed().videoSize()));
@@ -222,10 +222,14 @@ void FullscreenPlayer::keyPressEvent(QKeyEvent *event) {
   QWidget::keyPressEvent(event);
 }
 
-void FullscreenPlayer::mouseReleaseEvent(QMouseEvent *) { _singleClick.start(); }
+void FullscreenPlayer::mouseReleaseEvent(QMouseEvent *) {
+  // The release that ends a double click is no click of its own.
+  if (!std::exchange(_endsDoubleClick, false)) _singleClick.start();
+}
 
 void FullscreenPlayer::mouseDoubleClickEvent(QMouseEvent *) {
   _singleClick.stop();
+  _endsDoubleClick = true;
   _editor.togglePlay();
   _poke();
 }

@@ -58,6 +58,7 @@ class FullscreenPlayer : public QWidget {
   Scrubber *_scrubber;
   QTimer _hide;
   QTimer _singleClick;  // a click counts once no second one follows
+  bool _endsDoubleClick = false;
   bool _shown = true;
 };
 

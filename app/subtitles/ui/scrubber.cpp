@@ -28,8 +28,9 @@ struct ScrubberColors {
 
 ScrubberColors colorsFor(bool dark) {
   const AppColors &c = appColors();
-  if (dark) return {Qt::white, QColor(255, 255, 255, 61), QColor(255, 255, 255, 179), QColor(0, 0, 0, 153),
-                    QColor(0, 0, 0, 66)};
+  if (dark)
+    return {Qt::white, QColor(255, 255, 255, 61), QColor(255, 255, 255, 179), QColor(0, 0, 0, 153),
+            QColor(0, 0, 0, 66)};
   QColor track = c.muted, cut = c.surface;
   track.setAlphaF(0.28);
   cut.setAlphaF(0.6);
@@ -134,9 +135,9 @@ void Scrubber::paintEvent(QPaintEvent *) {
     for (const Cut &cut : _cuts) {
       const double from = std::clamp(double(cut.start) / double(_duration), 0.0, 1.0);
       const double to = std::clamp(double(cut.end) / double(_duration), 0.0, 1.0);
-      painter.fillRect(QRectF(track.left() + from * track.width(), track.top(), (to - from) * track.width(),
-                              track.height()),
-                       colors.cut);
+      painter.fillRect(
+          QRectF(track.left() + from * track.width(), track.top(), (to - from) * track.width(), track.height()),
+          colors.cut);
     }
   }
   painter.restore();

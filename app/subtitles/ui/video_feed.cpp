@@ -30,8 +30,9 @@ VideoFeed::VideoFeed(const QString &file, QObject *parent)
   }
   _player->setVideoSink(_sink);
   // Frames arrive on the decoding thread; they are scaled there.
-  connect(_sink, &QVideoSink::videoFrameChanged, _sink, [this](const QVideoFrame &frame) { _onFrame(frame); },
-          Qt::DirectConnection);
+  connect(
+      _sink, &QVideoSink::videoFrameChanged, _sink, [this](const QVideoFrame &frame) { _onFrame(frame); },
+      Qt::DirectConnection);
   connect(_player, &QMediaPlayer::mediaStatusChanged, this, &VideoFeed::_onStatus);
   connect(_player, &QMediaPlayer::positionChanged, this, &VideoFeed::positionReported);
   connect(_player, &QMediaPlayer::playbackStateChanged, this,

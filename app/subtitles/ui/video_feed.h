@@ -74,7 +74,7 @@ class VideoFeed : public QObject {
   QSize _videoSize;
   QImage _picture;
   bool _announced = false;  // a pictureChanged is on its way to the main thread
-  QMutex _scaling;  // held while `_scaler` works
+  QMutex _scaling;          // held while `_scaler` works
   std::unique_ptr<FrameScaler> _scaler;
 };
 

@@ -1,5 +1,6 @@
 #include "subtitles/ui/editor_screen.h"
 
+#include "../../core/ui/ui_test.h"
 #include "core/project_jobs.h"
 #include "core/timestamp.h"
 #include "core/ui/overlay.h"
@@ -10,14 +11,15 @@
 #include "subtitles/ui/cue_list_view.h"
 #include "subtitles/ui/editor_controls.h"
 #include "subtitles/ui/frame_sheet.h"
+#include "subtitles/ui/fullscreen_player.h"
 #include "subtitles/ui/scrubber.h"
 #include "subtitles/ui/video_feed.h"
-#include "../../core/ui/ui_test.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -34,8 +36,8 @@ QString clip() {
   static QTemporaryDir folder;
   const QString path = folder.filePath("clip.mp4");
   if (!QFile::exists(path))
-    QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=10",
-                                 "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
+    QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=10", "-t",
+                                 "12", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
   return path;
 }
 
@@ -128,11 +130,10 @@ TEST_F(EditorScreenTest, UpAndDownStepBetweenCues) {
     Qt::Key key;
     qint64 to;
   } cases[] = {
-      {3500, Qt::Key_Down, 4000},  // between cue 2 and 3 (from zero): the next one
-      {3500, Qt::Key_Up, 2000},    // the one before
-      {4500, Qt::Key_Down, 6000},  // on a cue: the one after it
-      {4500, Qt::Key_Up, 2000},
-      {9500, Qt::Key_Down, 9000},  // the last stays the last
+      {3500, Qt::Key_Down, 4000},                              // between cue 2 and 3 (from zero): the next one
+      {3500, Qt::Key_Up, 2000},                                // the one before
+      {4500, Qt::Key_Down, 6000},                              // on a cue: the one after it
+      {4500, Qt::Key_Up, 2000},   {9500, Qt::Key_Down, 9000},  // the last stays the last
   };
   for (const Case &c : cases) {
     editor->seek(c.from);
@@ -143,13 +144,15 @@ TEST_F(EditorScreenTest, UpAndDownStepBetweenCues) {
 
 TEST_F(EditorScreenTest, PlayingThroughACutJumpsToItsEnd) {
   EditorScreen *editor = openEditor();
+  QList<qint64> positions;
+  QObject::connect(editor, &EditorScreen::ticked, editor, [&] { positions.append(editor->clock().position()); });
   editor->seek(6800);
   editor->togglePlay();
-  // The overlay never shows a cut stretch: the position passes 8800 without lingering in it.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->clock().position() >= 8800; }, 6000));
-  QTest::qWait(50);
-  EXPECT_GE(editor->clock().position(), 8800);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->clock().position() >= 9000; }, 6000));
   editor->pause();
+  // The cut (7200 to 8800) is left on the first display frame inside it.
+  for (const qint64 position : positions) EXPECT_FALSE(position >= 7300 && position < 8800) << position;
+  EXPECT_TRUE(std::any_of(positions.cbegin(), positions.cend(), [](qint64 p) { return p >= 8800 && p < 8900; }));
 }
 
 TEST_F(EditorScreenTest, PausedOnAnAnimatedCueShowsItSettled) {
@@ -188,11 +191,45 @@ TEST_F(EditorScreenTest, UncutThenUndoBringsTheCutsBack) {
 TEST_F(EditorScreenTest, NewCuesOfAFinishedJobAreShown) {
   EditorScreen *editor = openEditor();
   project->segments = {cue(100, 900, "mới")};
-  emit jobs->changed();  // a job that ended and left new cues
+  session->reload();  // as the project page does when a job left new cues
   auto *list = editor->findChild<CueListView *>();
   EXPECT_EQ(list->model()->rowCount(), 1);
   editor->seek(500);
   EXPECT_EQ(editor->shownState().cue, 0);
+}
+
+TEST_F(EditorScreenTest, FullScreenIsAWindowOfItsOwnThatEscLeaves) {
+  EditorScreen *editor = openEditor();
+  buttonNamed(editor, QStringLiteral(u"Toàn màn hình"))->click();
+  QPointer<FullscreenPlayer> player = editor->findChild<FullscreenPlayer *>();
+  ASSERT_TRUE(player);
+  EXPECT_TRUE(player->isWindow());
+  EXPECT_TRUE(player->isFullScreen());
+  // A double click plays, and another pauses.
+  QTest::mouseDClick(player, Qt::LeftButton, {}, player->rect().center() + QPoint(100, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->clock().playing(); }, 5000));
+  QTest::mouseDClick(player, Qt::LeftButton, {}, player->rect().center() + QPoint(100, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->clock().playing(); }, 5000));
+  QTest::keyClick(player, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player.isNull(); }, 2000));
+}
+
+TEST_F(EditorScreenTest, FullScreenControlsFadeOnlyWhilePlaying) {
+  EditorScreen *editor = openEditor();
+  buttonNamed(editor, QStringLiteral(u"Toàn màn hình"))->click();
+  FullscreenPlayer *player = editor->findChild<FullscreenPlayer *>();
+  ASSERT_TRUE(player);
+  QTest::qWait(FullscreenPlayer::kHideAfterMs + 300);
+  EXPECT_TRUE(player->controlsShown());  // paused: they stay
+  editor->togglePlay();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->clock().playing(); }, 5000));
+  QTest::qWait(FullscreenPlayer::kHideAfterMs / 2);
+  EXPECT_TRUE(player->controlsShown());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !player->controlsShown(); }, FullscreenPlayer::kHideAfterMs));
+  // A click brings them back.
+  QTest::mouseClick(player, Qt::LeftButton, {}, player->rect().center() + QPoint(100, 0));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player->controlsShown(); }, 1000));
+  editor->pause();
 }
 
 }  // namespace
