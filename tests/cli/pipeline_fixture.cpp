@@ -94,6 +94,7 @@ qint64 probeDurationMs(const QString &path) {
   return static_cast<qint64>(seconds.trimmed().toDouble() * 1000.0);
 }
 
+#ifdef VEXILA_CLI_PATH  // only in the programs that run vexila-cli
 CliRun runCli(const QString &home, const QStringList &arguments) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -104,5 +105,6 @@ CliRun runCli(const QString &home, const QStringList &arguments) {
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
 }
+#endif
 
 }  // namespace pipeline_fixture
