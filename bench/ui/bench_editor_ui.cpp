@@ -93,9 +93,9 @@ struct OpenEditor {
 void playback(const QString &data, int seconds) {
   const QString clip = QDir(data).filePath("1080p30.mp4");
   std::printf("making a %d s 1080p 30 fps clip…\n", seconds + 2);
-  QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t",
-                               QString::number(seconds + 2), "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
-                               "yuv420p", clip});
+  QProcess::execute(
+      "ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t",
+                 QString::number(seconds + 2), "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", clip});
   Segments cues;
   for (qint64 start = 0; start < (seconds + 2) * 1000; start += 4000)
     cues.append(cue(start, start + 3800, "một hai ba bốn năm sáu bảy tám chín mười"));
