@@ -94,6 +94,7 @@ QList<GalleryShot> galleryShots() {
       {"licence-detail", [](GalleryContext &c) { c.navigator.push(new LicenseDetailPage(sampleComponent())); }},
   };
   shots += projectShots();
+  shots += sheetsShots();
   shots += youtubeShots();
   shots += editorShots();
   return shots;

@@ -32,5 +32,7 @@ QList<GalleryShot> editorShots();
 
 // The project page, its processing view and its export and share panels.
 QList<GalleryShot> projectShots();
+// The editor's sheets: style, cue edit, hook title, tools, fillers, silences, find and replace.
+QList<GalleryShot> sheetsShots();
 
 }  // namespace vexila

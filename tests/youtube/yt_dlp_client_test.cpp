@@ -99,8 +99,11 @@ TEST_F(YtDlpClientTest, AFailingChunkEndsTheStreamWithItsError) {
   EXPECT_EQ(message, "disk full");
 }
 
-TEST_F(YtDlpClientTest, AFormatIdThatIsNotOneIsNeverPassedOn) {
+TEST_F(YtDlpClientTest, IdsThatAreNotOnesAreNeverPassedOn) {
   failureOf<std::runtime_error>(client.streamBytes("dQw4w9WgXcQ", "--exec=rm", [](const QByteArray &) {}));
+  failureOf<std::runtime_error>(client.streamBytes("dQw4w9WgXc;", "140", [](const QByteArray &) {}));
+  // As a hand-edited project file could hold it.
+  failureOf<std::runtime_error>(client.video("x&list=PL1 --exec", 5000));
   EXPECT_TRUE(standIn.calls().isEmpty());
 }
 
