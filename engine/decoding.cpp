@@ -219,18 +219,6 @@ constexpr double kVadPercent = 4.0;
 constexpr double kPreparePercent = 5.0;
 constexpr double kEncoderShare = 0.5;
 
-// Makes the pool stop a run's work once the caller's cancel cell is set.
-class CancelWatch {
-public:
-    CancelWatch(ThreadPool& pool, CancelFlag flag) : pool_(pool) { pool_.watch(flag); }
-    ~CancelWatch() { pool_.watch(CancelFlag()); }
-    CancelWatch(const CancelWatch&) = delete;
-    CancelWatch& operator=(const CancelWatch&) = delete;
-
-private:
-    ThreadPool& pool_;
-};
-
 struct WindowResult {
     std::vector<TokenData> tokens;
     int seek_delta = kWindowFrames;

@@ -18,7 +18,9 @@ class AppServices : public QObject {
   Q_OBJECT
 
  public:
-  AppServices(QString dataDir, AppSettings &settings, QObject *parent = nullptr);
+  // `catalogue` names the models the pages offer; tests give one that lists their own models.
+  AppServices(QString dataDir, AppSettings &settings, ModelCatalogue catalogue = modelCatalogue(),
+              QObject *parent = nullptr);
 
   const QString &dataDir() const { return _dataDir; }
   AppSettings &settings() const { return _settings; }

@@ -215,12 +215,15 @@ int main(int argc, char **argv) {
   std::printf("machine: sgemm peak %.1f GFLOP/s (OpenBLAS), read bandwidth %.1f GB/s\n", peak, bw);
 
   // The file is in the page cache after the first run: what is left is the loader's own work,
-  // its checks of every header and of every stored value included.
-  const double t_load = bestOf(5, [&] { (void)mvw::load_model(base); });
-  std::printf("model load (base q5_1, %.0f MB, file cached): %.1f ms\n", fs::file_size(base) / 1e6, t_load * 1000.0);
-
-  const auto model = mvw::load_model(base);
+  // its checks of every header and of every stored value included, alone and with the value
+  // checks spread over the pool as the engine loads.
   mvw::ThreadPool pool(threads);
+  const double t_load_alone = bestOf(5, [&] { (void)mvw::load_model(base); });
+  const double t_load = bestOf(5, [&] { (void)mvw::load_model(base, mvw::CancelFlag(), &pool); });
+  std::printf("model load (base q5_1, %.0f MB, file cached): %.1f ms on one thread, %.1f ms on the pool\n",
+              fs::file_size(base) / 1e6, t_load_alone * 1000.0, t_load * 1000.0);
+
+  const auto model = mvw::load_model(base, mvw::CancelFlag(), &pool);
   const std::vector<float> audio = noise(30.0);
   const auto mel = mvw::compute_log_mel(audio.data(), static_cast<int64_t>(audio.size()), model->mel_filters.data(),
                                         model->hp.n_mels, pool);

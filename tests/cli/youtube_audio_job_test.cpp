@@ -49,7 +49,8 @@ class YoutubeAudioJobTest : public testing::Test {
     application();
     qputenv("TMPDIR", QFile::encodeName(_tmp.path()));
     _data = dataFolderWithModel(_home.path());
-    _models = std::make_unique<ModelStore>(_data, [] { return QStringLiteral("ggml-base-q5_1.bin"); });
+    _models = std::make_unique<ModelStore>(
+        _data, [] { return QStringLiteral("ggml-base-q5_1.bin"); }, testCatalogue());
     _standIn.setAudio(speechAudio());
     _audioBytes = QFileInfo(speechAudio()).size();
     MethodChannel(VideoEngineClient::channelName, MethodChannel::Side::Platform)

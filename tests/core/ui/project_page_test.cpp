@@ -92,7 +92,9 @@ class ProjectPageTest : public UiTest {
     (void)ready;
   }
 
-  void SetUp() override { services = std::make_unique<AppServices>(dataDir(), settings()); }
+  void SetUp() override {
+    services = std::make_unique<AppServices>(dataDir(), settings(), pipeline_fixture::testCatalogue());
+  }
 
   ProjectPtr newProject() {
     return await(services->projects().create(pipeline_fixture::speechVideo(), QStringLiteral("vi")));

@@ -7,6 +7,7 @@
 #include "core/project_store.h"
 #include "core/ui/overlay.h"
 #include "media/morvelin_native_plugin.h"
+#include "pipeline_fixture.h"
 #include "speech/model_store.h"
 #include "youtube/ui/youtube_cue_list.h"
 #include "youtube/ui/youtube_player.h"
@@ -99,7 +100,7 @@ class YoutubeWatchPageTest : public UiTest {
   QTemporaryDir _dataRoot;
   QDir _data{_dataRoot.path()};
   AppSettings _settings{_dataRoot.path()};
-  AppServices _services{_dataRoot.path(), _settings};
+  AppServices _services{_dataRoot.path(), _settings, pipeline_fixture::testCatalogue()};
   QTemporaryDir _work;
   YtDlpStandIn _standIn{_work.path()};
   ProjectPtr _project;
