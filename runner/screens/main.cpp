@@ -13,6 +13,7 @@
 #include "core/ui/navigator.h"
 #include "core/ui/theme.h"
 #include "gallery.h"
+#include "subtitles/ui/video_feed.h"
 #include "unnamed_controls.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ bool render(const GalleryShot &shot, AppServices &services, const QString &theme
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vexila::chooseVideoBackend();
   QApplication::setApplicationName("Vexila");
   QApplication app(argc, argv);
   QStringList args = QApplication::arguments().mid(1);
