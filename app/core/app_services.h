@@ -18,7 +18,9 @@ class AppServices : public QObject {
   Q_OBJECT
 
  public:
-  AppServices(QString dataDir, AppSettings &settings, QObject *parent = nullptr);
+  // `catalogue`: the models offered and where they are fetched from (tests give local addresses).
+  AppServices(QString dataDir, AppSettings &settings, ModelCatalogue catalogue = modelCatalogue(),
+              QObject *parent = nullptr);
 
   const QString &dataDir() const { return _dataDir; }
   AppSettings &settings() const { return _settings; }

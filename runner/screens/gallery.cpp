@@ -73,7 +73,7 @@ LicenseComponent sampleComponent() {
 }  // namespace
 
 QList<GalleryShot> galleryShots() {
-  return {
+  QList<GalleryShot> shots = {
       {"widgets", [](GalleryContext &c) { c.navigator.push(new WidgetsShowcase); }},
       {"panel-side", [](GalleryContext &c) { showPanel(&c.navigator, samplePanel()); }},
       {"panel-bottom", [](GalleryContext &c) { showPanel(&c.navigator, samplePanel()); }},
@@ -93,6 +93,8 @@ QList<GalleryShot> galleryShots() {
        }},
       {"licence-detail", [](GalleryContext &c) { c.navigator.push(new LicenseDetailPage(sampleComponent())); }},
   };
+  shots << homeShots();
+  return shots;
 }
 
 }  // namespace vexila

@@ -26,4 +26,7 @@ struct GalleryShot {
 
 QList<GalleryShot> galleryShots();
 
+// The home screen, its panels and dialogs, the first-run guide and the settings page.
+QList<GalleryShot> homeShots();
+
 }  // namespace vexila
