@@ -236,6 +236,10 @@ struct WindowResult {
     float no_speech_prob = 0;
     bool no_speech = false;
     std::vector<int32_t> prompt_history;  // the history this window's prompt used
+    // How many of `tokens` the next window sees as context: those up to the
+    // last timestamp. A window cut off by the token limit keeps all its tokens
+    // as text but passes on only its closed segments, as the reference does.
+    size_t context_len = 0;
     bool empty = false;
 };
 
@@ -413,6 +417,7 @@ WindowResult Run::decode_window(const CrossCache& cross, int seek, int lang) {
         if (best < 0) best = 0;
         const StepState& st = decoders[static_cast<size_t>(best)];
         w.tokens = st.tokens;
+        w.context_len = std::min(st.tokens.size(), static_cast<size_t>(st.result_len));
         w.seek_delta = st.seek_delta;
         w.no_speech = no_speech_prob > kNoSpeechThreshold && st.avg_logprobs < kLogprobThreshold;
         break;
@@ -499,7 +504,7 @@ void Run::recognise(Transcript& result) {
         if (!w.empty) {
             std::vector<int32_t> next = w.prompt_history;
             if (!w.no_speech) {
-                for (const TokenData& td : w.tokens) next.push_back(td.id);
+                for (size_t i = 0; i < w.context_len; ++i) next.push_back(w.tokens[i].id);
                 cut_segments(w, seek, result);
             }
             history_ = std::move(next);

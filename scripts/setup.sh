@@ -24,7 +24,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev libopenblas-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  espeak-ng sox xvfb xauth clang-format-14
+  espeak-ng sox xvfb xauth dbus-daemon clang-format-14
+  yt-dlp
   fonts-wqy-microhei libpng-dev zlib1g-dev
   python3
 )

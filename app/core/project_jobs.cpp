@@ -6,6 +6,7 @@
 #include "core/input_check.h"
 #include "core/project_leftovers.h"
 #include "core/project_subtitles.h"
+#include "core/raw_audio.h"
 #include "core/run_async.h"
 #include "core/user_error.h"
 #include "core/video_engine_client.h"
@@ -93,17 +94,6 @@ struct RemoveOnExit {
 void stopWorkers(TranscribeJob *job) {
   if (job) job->cancel();
   VideoEngineClient::cancel();
-}
-
-std::vector<float> readSamples(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
-  std::vector<float> samples(static_cast<size_t>(file.size() / 4));
-  const qint64 bytes = static_cast<qint64>(samples.size() * sizeof(float));
-  if (file.read(reinterpret_cast<char *>(samples.data()), bytes) != bytes) {
-    throw std::runtime_error("cannot read " + path.toStdString());
-  }
-  return samples;
 }
 
 }  // namespace
@@ -243,7 +233,7 @@ AsyncTask ProjectJobs::_extractAudio(std::vector<float> &samples, qint64 &elapse
   co_await extracted;
   elapsedMs = stopwatch.elapsed();
   _throwIfCancelled();
-  const QFuture<std::vector<float>> read = runAsync([path = _file(kAudioFile)] { return readSamples(path); });
+  const QFuture<std::vector<float>> read = runAsync([path = _file(kAudioFile)] { return readRawAudio(path); });
   samples = co_await read;
 }
 

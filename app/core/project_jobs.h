@@ -40,6 +40,7 @@ class ProjectJobs : public QObject {
   ~ProjectJobs() override;
 
   const ProjectPtr &project() const { return _project; }
+  const ModelStore &models() const { return _models; }
 
   bool running() const { return _stepLabel.has_value(); }
   const std::optional<QString> &stepLabel() const { return _stepLabel; }
@@ -49,6 +50,8 @@ class ProjectJobs : public QObject {
   const std::optional<QString> &subtitle() const { return _subtitle; }
   const std::optional<QString> &error() const { return _error; }
   const std::optional<QString> &stats() const { return _stats; }
+  // The running or last job was stopped by the stop button (it then ends without an error).
+  bool stopped() const { return *_cancelled; }
   void clearError();
 
   // Removes what an interrupted job or write left in the project folder (removeLeftovers).

@@ -37,6 +37,12 @@ QString videoAlbumFolder(const QString &album) {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).filePath(album);
 }
 
+bool canWriteVideoAlbum(const QString &folder) {
+  QFileInfo place(QDir::cleanPath(QDir(folder).absolutePath()));
+  while (!place.exists() && !place.isRoot()) place = QFileInfo(place.absolutePath());
+  return place.isDir() && place.isWritable();
+}
+
 QString saveToVideoAlbum(const QString &file, const QString &folder) {
   const QFileInfo source(file);
   if (!source.isFile()) throw SaveError(SaveFailure::unexpected, "no such video: " + file.toStdString());

@@ -24,6 +24,10 @@ class SaveError : public std::runtime_error {
 // `<XDG Videos>/<album>`.
 QString videoAlbumFolder(const QString &album = "Vexila");
 
+// Whether videos may be put into `folder`: the folder, or the nearest of its parents that
+// exists while it does not, is a folder this user can write to.
+bool canWriteVideoAlbum(const QString &folder = videoAlbumFolder());
+
 // Copies the video `file` into `folder` (made with its parents) under its own name, or with
 // " (2)", " (3)"… before the extension when that name is taken, and returns the new path.
 // The copy is written under a hidden temporary name and renamed when complete, so a failure

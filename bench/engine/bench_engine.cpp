@@ -80,6 +80,46 @@ size_t decoder_step_bytes(const mvw::Model &m) {
   return bytes;
 }
 
+// The cross-attention keys and values: two products of the encoder output per decoder layer.
+double cross_cache_gflop(const mvw::Hparams &hp) {
+  return 2.0 * 2.0 * hp.n_audio_ctx * hp.n_text_state * hp.n_text_state * hp.n_text_layer / 1e9;
+}
+
+// Milliseconds per greedy step over `steps` positions after `prompt`, the best of three runs:
+// a shared machine only ever makes a run slower.
+double greedy_step_ms(const mvw::Model &model, const mvw::CrossCache &cross, mvw::ThreadPool &pool,
+                      const std::vector<int32_t> &prompt, int steps) {
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    mvw::DecoderSequence seq(model);
+    if (!prompt.empty()) seq.feed(prompt, cross, pool);
+    const double seconds = secondsOf([&] {
+      for (int i = 0; i < steps; ++i) seq.feed({220 + i}, cross, pool);
+    });
+    best = std::min(best, seconds * 1000.0 / steps);
+  }
+  return best;
+}
+
+// Milliseconds per step of five sampled candidates decoded side by side after one prompt,
+// as temperature fallback decodes them; the best of three runs.
+double best_of_5_step_ms(const mvw::Model &model, const mvw::CrossCache &cross, mvw::ThreadPool &pool, int steps) {
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    std::vector<mvw::DecoderSequence> seqs;
+    for (int j = 0; j < 5; ++j) {
+      seqs.emplace_back(model);
+      seqs.back().feed({50258, 50259, 50359, 50364}, cross, pool);
+    }
+    const double seconds = secondsOf([&] {
+      for (int i = 0; i < steps; ++i)
+        for (int j = 0; j < 5; ++j) seqs[static_cast<size_t>(j)].feed({220 + i + 7 * j}, cross, pool);
+    });
+    best = std::min(best, seconds * 1000.0 / steps);
+  }
+  return best;
+}
+
 std::vector<float> noise(double seconds) {
   std::mt19937 rng(7);
   std::normal_distribution<float> n(0.0f, 0.1f);
@@ -123,6 +163,7 @@ void hold_worst_case(const std::string &path, int threads) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
   int threads = 2;
   bool large = false;
   for (int i = 1; i < argc; ++i) {
@@ -153,38 +194,41 @@ int main(int argc, char **argv) {
   const auto mel = mvw::compute_log_mel(audio.data(), static_cast<int64_t>(audio.size()), model->mel_filters.data(),
                                         model->hp.n_mels, pool);
   std::vector<float> enc;
-  const double t_enc = bestOf(2, [&] { enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool); });
-  const double gflop = encoder_gflop(model->hp);
+  const double t_enc = bestOf(3, [&] { enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool); });
+  const double t_enc_cross = bestOf(3, [&] {
+    enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool);
+    (void)mvw::compute_cross_cache(*model, enc, pool);
+  });
+  const double gflop = encoder_gflop(model->hp), cross_gflop = cross_cache_gflop(model->hp);
+  std::printf("encoder, one 30-s window (base q5_1): %.3f s | %.1f GFLOP/s = %.0f%% of sgemm peak\n", t_enc,
+              gflop / t_enc, 100.0 * gflop / t_enc / peak);
   std::printf(
-      "encoder, one 30-s window (base q5_1): %.3f s (target <= 1.6 s, reference 1.51-1.63 s) | "
-      "%.1f GFLOP/s = %.0f%% of sgemm peak\n",
-      t_enc, gflop / t_enc, 100.0 * gflop / t_enc / peak);
+      "encoder + cross-attention keys/values (base q5_1): %.3f s (target <= 1.05 s; reference 1.574 s) | "
+      "%.1f GFLOP/s = %.0f%% of sgemm peak (target >= 50%%)\n",
+      t_enc_cross, (gflop + cross_gflop) / t_enc_cross, 100.0 * (gflop + cross_gflop) / t_enc_cross / peak);
 
   const auto cross = mvw::compute_cross_cache(*model, enc, pool);
-  // Best of three runs of 100 steps after a fresh prompt: a shared machine
-  // only ever makes a run slower.
-  const int steps = 100;
-  double step_ms = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    mvw::DecoderSequence seq(*model);
-    seq.feed({50258, 50259, 50359, 50364}, cross, pool);
-    const double seconds = secondsOf([&] {
-      for (int i = 0; i < steps; ++i) seq.feed({220 + i}, cross, pool);
-    });
-    step_ms = std::min(step_ms, seconds * 1000.0 / steps);
-  }
   const double stream_ms = decoder_step_bytes(*model) / (bw * 1e9) * 1000.0;
+  std::printf("a step streams %.1f MB of decoder weights: %.2f ms at the read bandwidth\n",
+              decoder_step_bytes(*model) / 1e6, stream_ms);
+  const double step_4_103 = greedy_step_ms(*model, cross, pool, {50258, 50259, 50359, 50364}, 100);
+  std::printf("greedy step, positions 4-103 (base q5_1): %.2f ms (reference 5.30 ms) | ratio to streaming %.2f\n",
+              step_4_103, step_4_103 / stream_ms);
+  const double step_0_255 = greedy_step_ms(*model, cross, pool, {}, 256);
   std::printf(
-      "decode step (base q5_1): %.2f ms (target <= 4.8 ms, reference 4.6-4.8 ms) | streaming the %.1f MB "
-      "of decoder weights once takes %.2f ms: ratio %.2f\n",
-      step_ms, decoder_step_bytes(*model) / 1e6, stream_ms, step_ms / stream_ms);
+      "greedy step, positions 0-255 (base q5_1): %.2f ms (target <= 3.6 ms; reference 5.46 ms) | ratio to "
+      "streaming %.2f (target <= 2.5)\n",
+      step_0_255, step_0_255 / stream_ms);
   // Every step also reads the whole cross-attention cache (f32 keys and values of every layer).
   const double cross_bytes = 2.0 * 4.0 * cross.n_ctx * model->hp.n_text_state * model->hp.n_text_layer;
   const double all_ms = (decoder_step_bytes(*model) + cross_bytes) / (bw * 1e9) * 1000.0;
+  std::printf("  with the %.1f MB cross-attention cache a step reads %.1f MB: %.2f ms at that bandwidth, ratio %.2f\n",
+              cross_bytes / 1e6, (decoder_step_bytes(*model) + cross_bytes) / 1e6, all_ms, step_0_255 / all_ms);
+  const double best_of_5 = best_of_5_step_ms(*model, cross, pool, 100);
   std::printf(
-      "  with the %.1f MB cross-attention cache a step reads %.1f MB: %.2f ms at that bandwidth, "
-      "ratio %.2f\n",
-      cross_bytes / 1e6, (decoder_step_bytes(*model) + cross_bytes) / 1e6, all_ms, step_ms / all_ms);
+      "best-of-5 step, five candidates after a shared 4-token prompt, positions 4-103: %.2f ms = %.2f x the "
+      "greedy step at those positions (target <= 1.3; reference 3.4 ms) | ratio to streaming %.2f\n",
+      best_of_5, best_of_5 / step_4_103, best_of_5 / stream_ms);
 
   const double base_mb = child_peak_mb([&] {
     const auto m = mvw::load_model(base);
@@ -203,6 +247,6 @@ int main(int argc, char **argv) {
     std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
                 fs::file_size(large_path) / 1e6, large_mb);
   }
-  std::printf("load average at the end: %s\n", loadAverage().c_str());
+  std::printf("load average at the end: %s (the figures above are only as steady as that)\n", loadAverage().c_str());
   return 0;
 }

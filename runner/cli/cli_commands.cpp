@@ -15,11 +15,15 @@
 #include "speech/downloads.h"
 #include "speech/languages.h"
 #include "speech/subtitle_formats.h"
+#include "youtube/youtube_audio_job.h"
+#include "youtube/youtube_errors.h"
+#include "youtube/youtube_video_id.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -203,6 +207,9 @@ QString CliCommands::usage() {
       "           [--format srt|vtt|ass|txt|json | --srt]\n"
       "                                      tạo dự án, nhận diện và xuất trong một lệnh: video MP4,\n"
       "                                      hoặc chỉ tệp phụ đề khi có --format; --srt xuất thêm SRT\n"
+      "  subtitle <link YouTube> [--language <mã>] [--name <tên>] [--format …] [--srt] [-o <tệp>]\n"
+      "                                      tạo phụ đề cho video YouTube (cần chương trình yt-dlp):\n"
+      "                                      chỉ tệp phụ đề (mặc định srt), không tải video\n"
       "\n"
       "Không có -o, tệp nằm trong thư mục dự án; đường dẫn được in ra.\n"
       "Ngôn ngữ: vi, en, zh, ja, ko, th, … hoặc auto để tự nhận diện.\n"
@@ -275,7 +282,9 @@ AsyncTask CliCommands::_dispatch(QStringList args) {
     if (request.format && (request.srt || request.size))
       throw UserError(QStringLiteral("--format chỉ xuất tệp phụ đề: không dùng cùng --srt hay --size."),
                       UserError::Kind::Usage);
-    work = _subtitle(line.argument("đường dẫn video"), request);
+    const QString source = line.argument("đường dẫn video");
+    const std::optional<QString> videoId = QFileInfo(source).isFile() ? std::nullopt : youtubeVideoId(source);
+    work = videoId ? _subtitleYoutube(*videoId, request) : _subtitle(source, request);
   } else {
     throw UserError("Không có lệnh " + command + ".", UserError::Kind::Usage);
   }
@@ -544,6 +553,78 @@ AsyncTask CliCommands::_subtitle(QString path, SubtitleRequest request) {
   co_await exported;
   out(*project->exportPath);
   if (request.srt) out(_subs(project, SubtitleFormat::srt, std::nullopt));
+}
+
+namespace {
+
+// The sentence of a failed YouTube run; on the command line an unexpected failure also names its cause.
+QString youtubeFailureLine(const std::exception_ptr &failure) {
+  const QString text = youtubeFailureText(failure);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const UserError &) {
+  } catch (const std::exception &e) {
+    return text + " (" + QString::fromUtf8(e.what()) + ")";
+  } catch (...) {
+  }
+  return text;
+}
+
+}  // namespace
+
+AsyncTask CliCommands::_subtitleYoutube(QString videoId, SubtitleRequest request) {
+  if (request.size)
+    throw UserError(QStringLiteral("Link YouTube chỉ cho tệp phụ đề: không dùng --size."), UserError::Kind::Usage);
+  _requireModel();
+  const ModelInfo model = *_models.preferred();
+  const QFuture<ProjectPtr> opened =
+      ProjectStore(_dataDir).openYoutube(videoId, request.language.value_or(settings().language()));
+  const ProjectPtr project = co_await opened;
+  if (request.language) project->language = *request.language;
+  err("Dự án " + project->id);
+
+  QString step;
+  YoutubeAudioJob job;
+  bool stopped = false;
+  connect(&_interrupts, &InterruptWatcher::interrupted, &job, [&] {
+    stopped = true;
+    job.cancel();
+  });
+  QTimer poll;
+  poll.setInterval(300);
+  connect(&poll, &QTimer::timeout, &job, [&] {
+    if (const std::optional<int> percent = job.recognitionProgress()) _progress.show(step, *percent);
+  });
+  poll.start();
+  const auto status = [&](const QString &text, std::optional<double> fraction) {
+    step = text;
+    _progress.show(text, fraction ? static_cast<int>(*fraction * 100) : -1);
+  };
+  std::exception_ptr failure;
+  YoutubeAudioResult result;
+  try {
+    _stopIfInterrupted();
+    const QFuture<YoutubeAudioResult> ran = job.run(project->language, model, _models, status, videoId);
+    result = co_await ran;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  poll.stop();
+  _progress.finish();
+  if (failure && !project->transcribed()) {
+    // A link that never got its subtitles leaves no project behind.
+    const QFuture<void> removed = ProjectStore(_dataDir).remove(*project);
+    co_await removed;
+  }
+  if (stopped || _interrupts.raised()) throw UserError(QStringLiteral("Đã dừng."), UserError::Kind::Stopped);
+  if (failure) throw UserError(youtubeFailureLine(failure));
+
+  takeYoutubeResult(*project, result, model, _dataDir);
+  if (request.name) project->name = *request.name;
+  const QFuture<void> saved = project->save();
+  co_await saved;
+  err(QString("%1 câu phụ đề").arg(project->segments.size()));
+  out(_subs(project, request.format.value_or(SubtitleFormat::srt), request.output));
 }
 
 }  // namespace vexila

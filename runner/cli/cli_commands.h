@@ -53,6 +53,8 @@ class CliCommands : public QObject {
   AsyncTask _export(ProjectPtr project, std::optional<QString> size, std::optional<QString> output);
   AsyncTask _delete(ProjectPtr project);
   AsyncTask _subtitle(QString path, SubtitleRequest request);
+  // `subtitle` for a YouTube link: the link's project, its audio recognised, the subtitle file.
+  AsyncTask _subtitleYoutube(QString videoId, SubtitleRequest request);
   AsyncTask _runJob(ProjectPtr project, const std::function<QFuture<void>(ProjectJobs &)> &start);
   QString _subs(ProjectPtr project, SubtitleFormat format, std::optional<QString> output);
 

@@ -93,7 +93,8 @@ QList<GalleryShot> galleryShots() {
        }},
       {"licence-detail", [](GalleryContext &c) { c.navigator.push(new LicenseDetailPage(sampleComponent())); }},
   };
-  shots << homeShots();
+  shots += projectShots();
+  shots += homeShots();
   return shots;
 }
 

@@ -26,6 +26,9 @@ struct GalleryShot {
 
 QList<GalleryShot> galleryShots();
 
+// The project page, its processing view and its export and share panels.
+QList<GalleryShot> projectShots();
+
 // The home screen, its panels and dialogs, the first-run guide and the settings page.
 QList<GalleryShot> homeShots();
 

@@ -1,7 +1,10 @@
 // vexila-screens [--only NAME,NAME…] [OUTDIR]: renders every screen and panel of the
 // application in fixed states with sample data, light and dark, wide (1280 × 820) and narrow
 // (800 × 900), to OUTDIR/NAME-THEME-WIDTH.png (default build/gallery/screens). Runs on the
-// offscreen platform, with a temporary data folder of its own.
+// offscreen platform, with a temporary data folder of its own. Every control a person can
+// reach with Tab must carry a name for assistive technology: the ones that do not are listed
+// on the error output and the program ends with status 3.
+// vexila-screens --list: prints the names of the gallery, one per line.
 
 #include "core/app_services.h"
 #include "core/data_dir.h"
@@ -12,6 +15,7 @@
 #include "gallery.h"
 #include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
+#include "unnamed_controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,8 +39,9 @@ void settle(int ms) {
   loop.exec();
 }
 
+// Writes the image of `shot`; its unnamed controls are added to `unnamed`.
 bool render(const GalleryShot &shot, AppServices &services, const QString &theme, const QString &width, QSize size,
-            const QDir &out) {
+            const QDir &out, QStringList &unnamed) {
   QWidget window;
   window.setWindowTitle("Vexila");
   auto *layout = new QVBoxLayout(&window);
@@ -51,6 +56,8 @@ bool render(const GalleryShot &shot, AppServices &services, const QString &theme
   shot.stage(context);
   settle(600);
   const QString file = out.filePath(QString("%1-%2-%3.png").arg(shot.name, theme, width));
+  for (const QString &control : unnamedControls(&window))
+    unnamed << QString("%1 (%2, %3): %4").arg(shot.name, theme, width, control);
   return window.grab().save(file);
 }
 
@@ -61,6 +68,10 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName("Vexila");
   QApplication app(argc, argv);
   QStringList args = QApplication::arguments().mid(1);
+  if (args.value(0) == "--list") {
+    for (const GalleryShot &shot : galleryShots()) std::printf("%s\n", qPrintable(shot.name));
+    return 0;
+  }
   QStringList only;
   if (args.size() >= 2 && args.first() == "--only") {
     only = args.at(1).split(',', Qt::SkipEmptyParts);
@@ -83,12 +94,13 @@ int main(int argc, char **argv) {
   registerInterfaceFonts();
   AppServices services(dataDir(), settings());
   int written = 0;
+  QStringList unnamed;
   for (const bool dark : {false, true}) {
     applyTheme(buildTheme(dark));
     for (const auto &[width, size] : {std::pair{"wide", QSize(1280, 820)}, std::pair{"narrow", QSize(800, 900)}}) {
       for (const GalleryShot &shot : galleryShots()) {
         if (!only.isEmpty() && !only.contains(shot.name)) continue;
-        if (!render(shot, services, dark ? "dark" : "light", width, size, out)) {
+        if (!render(shot, services, dark ? "dark" : "light", width, size, out, unnamed)) {
           std::fprintf(stderr, "Không ghi được ảnh %s\n", qPrintable(shot.name));
           return 1;
         }
@@ -97,5 +109,8 @@ int main(int argc, char **argv) {
     }
   }
   std::printf("%d ảnh trong %s\n", written, qPrintable(out.absolutePath()));
-  return 0;
+  if (unnamed.isEmpty()) return 0;
+  std::fprintf(stderr, "Điều khiển chưa có tên cho công nghệ hỗ trợ:\n");
+  for (const QString &line : unnamed) std::fprintf(stderr, "  %s\n", qPrintable(line));
+  return 3;
 }

@@ -6,6 +6,7 @@
 #include "core/ui/page_header.h"
 #include "core/ui/pill.h"
 #include "core/ui/scrolling_column.h"
+#include "core/ui/search_field.h"
 #include "core/ui/soft_card.h"
 #include "core/ui/switch_button.h"
 #include "core/ui/theme.h"
@@ -55,9 +56,9 @@ QWidget *controlsCard() {
   auto *grid = new QGridLayout;
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(14);
-  auto *field = new QLineEdit;
-  field->setPlaceholderText("Tìm thư viện, phông chữ…");
+  auto *field = new SearchField("Tìm thư viện, phông chữ…");
   auto *filled = new QLineEdit("Phụ đề tiếng Việt");
+  filled->setAccessibleName("Tên dự án");
   auto *disabledField = new QLineEdit("Không sửa được");
   disabledField->setEnabled(false);
   auto *combo = new QComboBox;
@@ -85,6 +86,7 @@ QWidget *controlsCard() {
   grid->addLayout(row({check, uncheck}), 3, 0);
   grid->addLayout(row({radio, disabledCheck}), 3, 1);
   auto *slider = new QSlider(Qt::Horizontal);
+  slider->setAccessibleName("Cỡ chữ");
   slider->setValue(60);
   auto *disabledSlider = new QSlider(Qt::Horizontal);
   disabledSlider->setValue(30);

@@ -148,3 +148,32 @@ TEST(TranscriptReference, AgreesWithTheReferenceInAtLeast95Percent) {
   std::cout << "[ summary ] " << agreed << " of " << cases.size() << " cases agree\n";
   EXPECT_GE(agreed * 100, static_cast<int>(cases.size()) * 95);
 }
+
+// The first 30-s window of this clip decodes to the token limit without a
+// timestamp after its first; the reference then gives the next window none of
+// those tokens as context (its second window is the same with the context
+// switched off). Every window must equal one of the reference's variants.
+TEST(TranscriptReference, WindowCutAtTheTokenLimitPassesOnOnlyItsClosedSegments) {
+  const std::filesystem::path model_file = std::filesystem::path(VEXILA_REFERENCE_MODELS_DIR) / "base-random-q5_1.bin";
+  if (std::string(VEXILA_REFERENCE_MODELS_DIR).empty() || !std::filesystem::exists(model_file))
+    GTEST_SKIP() << "base-random-q5_1.bin not found; configure with -DVEXILA_REFERENCE_MODELS_DIR=<folder>";
+  const auto model = mvw::load_model(model_file.string());
+  mvw::ThreadPool pool(2);
+  const std::vector<float> clip = read_clip("vi_36s");
+  mvw::TranscribeOptions options;
+  options.language = "vi";
+  options.temperature_fallback = false;
+  const Outcome mine =
+      from_engine(mvw::Transcriber(*model, pool).run(clip.data(), static_cast<int64_t>(clip.size()), options), *model);
+  ASSERT_GE(mine.segments.size(), 2u);
+  EXPECT_EQ(mine.segments.front().tokens.size(), 220u) << "the first window no longer reaches the token limit";
+  std::string divergence;
+  for (const char *variant : {"flash", "noflash"}) {
+    const std::string d = first_divergence(
+        from_reference(read_json(kWhisperFixtures / "ref/context" / (std::string("base_nf_") + variant + ".json"))),
+        mine);
+    if (d.empty()) return;
+    if (divergence.empty()) divergence = d;
+  }
+  ADD_FAILURE() << "differs from the reference (first divergence from flash): " << divergence;
+}

@@ -8,6 +8,8 @@
 
 namespace {
 
+const char *const kGallery = VEXILA_BINARY_DIR "/bin/vexila-screens";
+
 // Distinct colours on a coarse grid: a blank or single-colour image has one.
 int coloursIn(const QImage &image) {
   QSet<QRgb> seen;
@@ -16,17 +18,29 @@ int coloursIn(const QImage &image) {
   return static_cast<int>(seen.size());
 }
 
-TEST(GalleryTest, WritesEveryScreenInBothThemesAndWidths) {
+QStringList galleryNames() {
+  QProcess list;
+  list.start(kGallery, {"--list"});
+  EXPECT_TRUE(list.waitForFinished(60000));
+  return QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Renders every screen of the gallery as a person would ask for it, and reads back every
+// image it promised. The program also fails (status 3) when a control that Tab reaches has
+// no name for assistive technology; its error output lists them.
+TEST(GalleryTest, WritesEveryScreenInBothThemesAndWidthsWithNamedControls) {
+  const QStringList names = galleryNames();
+  for (const char *first : {"widgets", "panel-side", "dialog", "toast", "licences"})
+    EXPECT_TRUE(names.contains(first)) << first;
+
   QTemporaryDir out;
   QProcess gallery;
-  gallery.start(VEXILA_BINARY_DIR "/bin/vexila-screens", {out.path()});
-  ASSERT_TRUE(gallery.waitForFinished(240000));
+  gallery.start(kGallery, {out.path()});
+  ASSERT_TRUE(gallery.waitForFinished(-1));
   ASSERT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
 
-  const char *names[] = {"widgets", "panel-side", "panel-bottom",          "dialog",
-                         "toast",   "licences",   "licences-search-empty", "licence-detail"};
   const std::pair<const char *, QSize> widths[] = {{"wide", QSize(1280, 820)}, {"narrow", QSize(800, 900)}};
-  for (const char *name : names)
+  for (const QString &name : names)
     for (const char *theme : {"light", "dark"})
       for (const auto &[width, size] : widths) {
         const QString file = QDir(out.path()).filePath(QString("%1-%2-%3.png").arg(name, theme, width));

@@ -31,6 +31,10 @@ QWidget *dialogContent(const DialogSpec &spec) {
     text->setWordWrap(true);
     column->addWidget(text);
   }
+  if (spec.body) {
+    column->addWidget(spec.body);
+    content->setFocusProxy(spec.body);
+  }
   auto *buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addStretch();

@@ -18,6 +18,7 @@ struct DialogSpec {
   QString title;
   QString text;
   QList<DialogAction> actions;  // left to right; Enter presses the last one
+  QWidget *body = nullptr;      // under the text, e.g. a field; it gets the keyboard at once
 };
 
 // A centred card rounded 28 on a dimming barrier. Enter presses the last action, Esc and a

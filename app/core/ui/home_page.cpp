@@ -19,6 +19,7 @@
 #include "core/ui/panel.h"
 #include "core/ui/project_actions.h"
 #include "core/ui/project_grid_view.h"
+#include "core/ui/project_page.h"
 #include "core/ui/theme.h"
 #include "core/ui/toast.h"
 #include "core/ui/video_picker.h"
@@ -224,9 +225,11 @@ AsyncTask HomePage::createFrom(QString path) {
 }
 
 void HomePage::open(const ProjectPtr &project) {
-  // The project page comes with the recognition screens; until then the new card is shown.
-  showToast(this, QStringLiteral("Đã tạo dự án ") + project->title());
-  reload();
+  Navigator *navigator = navigatorOf(this);
+  if (!navigator) return;
+  auto *page = new ProjectPage(_services, project);
+  connect(page, &QObject::destroyed, this, &HomePage::reload);
+  navigator->push(page);
 }
 
 void HomePage::showActions(int row) {

@@ -85,6 +85,8 @@ const QHash<QString, char16_t> &codePoints() {
       {"seal-check", 0xE606},
       {"lock", 0xE2FA},
       {"arrow-counter-clockwise", 0xE038},
+      {"arrows-clockwise", 0xE094},
+      {"eraser", 0xE21E},
       {"arrow-clockwise", 0xE036},
       {"eye", 0xE220},
       {"eye-slash", 0xE224},

@@ -8,6 +8,7 @@
 #include "core/ui/page_header.h"
 #include "core/ui/pill.h"
 #include "core/ui/scrolling_column.h"
+#include "core/ui/search_field.h"
 #include "core/ui/soft_card.h"
 #include "core/ui/theme.h"
 
@@ -75,16 +76,15 @@ class LicenseRow : public QAbstractButton {
 }  // namespace
 
 LicensesPage::LicensesPage(const QList<LicenseEntry> &entries, QWidget *parent)
-    : Page("Giấy phép", parent), _components(licenseComponents(entries)), _search(new QLineEdit) {
+    : Page("Giấy phép", parent),
+      _components(licenseComponents(entries)),
+      _search(new SearchField("Tìm thư viện, phông chữ…")) {
   QVBoxLayout *column = addScrollingColumn(this);
   column->addWidget(new PageHeader("Giấy phép"));
   auto *intro = new QLabel(QString("Vexila được xây dựng từ %1 thành phần mã nguồn mở. Cảm ơn các tác giả đã chia sẻ.")
                                .arg(_components.size()));
   intro->setWordWrap(true);
   column->addWidget(intro);
-  _search->setPlaceholderText("Tìm thư viện, phông chữ…");
-  _search->setClearButtonEnabled(true);
-  _search->addAction(iconImage("magnifying-glass", 18, appColors().muted), QLineEdit::LeadingPosition);
   column->addWidget(_search);
   _groups = new QVBoxLayout;
   _groups->setContentsMargins(0, 0, 0, 0);

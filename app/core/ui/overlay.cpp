@@ -91,6 +91,8 @@ void Overlay::thaw() {
   _under = QPixmap();
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   _content->show();
+  // A card that names where typing starts (its focus proxy) gets the keyboard there.
+  if (QWidget *start = _content->focusProxy()) start->setFocus(Qt::PopupFocusReason);
   update();
 }
 

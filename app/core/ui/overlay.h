@@ -13,7 +13,8 @@ namespace vexila {
 // content. Clicking the barrier or pressing Esc closes it with no value; the content closes
 // it with a value through `closeOverlay`. Tab stays inside the card while it is open and the
 // focus returns where it was afterwards. The card enters and leaves as a drawn picture, so
-// the animation costs one picture per frame whatever the content.
+// the animation costs one picture per frame whatever the content. When the content has a
+// focus proxy, that widget gets the keyboard as soon as the card is open.
 class Overlay : public QWidget {
   Q_OBJECT
 

@@ -28,6 +28,12 @@ PageHeader::PageHeader(const QString &title, QWidget *parent)
   });
 }
 
+void PageHeader::setTitle(const QString &title) {
+  _title = title;
+  _label->setAccessibleName(title);
+  _label->setText(_label->fontMetrics().elidedText(_title, Qt::ElideRight, _label->width()));
+}
+
 bool PageHeader::eventFilter(QObject *watched, QEvent *event) {
   if (watched == _label && event->type() == QEvent::Resize)
     _label->setText(_label->fontMetrics().elidedText(_title, Qt::ElideRight, _label->width()));

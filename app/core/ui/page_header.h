@@ -16,6 +16,8 @@ class PageHeader : public QWidget {
  public:
   explicit PageHeader(const QString &title, QWidget *parent = nullptr);
   CircleButton *backButton() const { return _back; }
+  void setTitle(const QString &title);
+  QString title() const { return _title; }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

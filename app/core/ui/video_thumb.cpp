@@ -39,6 +39,24 @@ void VideoThumb::setChild(QWidget *child) {
   resizeEvent(nullptr);
 }
 
+void VideoThumb::setAspect(double aspect) {
+  const double shown = shownAspect(aspect);
+  if (shown == _aspect) return;
+  _aspect = shown;
+  updateGeometry();
+  resizeEvent(nullptr);
+  update();
+}
+
+void VideoThumb::setMaxHeight(int maxHeight) {
+  const int shown = shownMaxHeight(maxHeight);
+  if (shown == _maxHeight) return;
+  _maxHeight = shown;
+  updateGeometry();
+  resizeEvent(nullptr);
+  update();
+}
+
 QSize VideoThumb::sizeHint() const {
   const int height = _maxHeight;
   return QSize(qRound(height * _aspect) + 2 * kShadowRoom, height + 2 * kShadowRoom);
@@ -46,20 +64,20 @@ QSize VideoThumb::sizeHint() const {
 
 int VideoThumb::heightForWidth(int width) const { return pictureSize(width).height() + 2 * kShadowRoom; }
 
-QRect VideoThumb::_pictureRect() const {
+QRect VideoThumb::pictureRect() const {
   const QSize size = pictureSize(width());
   return QRect((width() - size.width()) / 2, kShadowRoom, size.width(), size.height());
 }
 
 void VideoThumb::resizeEvent(QResizeEvent *) {
   if (!_child) return;
-  QRect box = QRect(QPoint(), _child->sizeHint().boundedTo(_pictureRect().size()));
-  box.moveCenter(_pictureRect().center());
+  QRect box = QRect(QPoint(), _child->sizeHint().boundedTo(pictureRect().size()));
+  box.moveCenter(pictureRect().center());
   _child->setGeometry(box);
 }
 
 void VideoThumb::paintEvent(QPaintEvent *) {
-  const QRect picture = _pictureRect();
+  const QRect picture = pictureRect();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -22,6 +22,10 @@ class VideoThumb : public QWidget {
   QSize pictureSize(int width) const;
 
   void setChild(QWidget *child);  // centred on top; the thumb owns it
+  // A new aspect ratio (held as in the constructor), e.g. once the video has been read.
+  void setAspect(double aspect);
+  // A new limit of the height (held as in the constructor), e.g. a share of a changed window.
+  void setMaxHeight(int maxHeight);
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -31,10 +35,10 @@ class VideoThumb : public QWidget {
  protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  // Where the picture lies in this widget.
+  QRect pictureRect() const;
 
  private:
-  QRect _pictureRect() const;
-
   QPixmap _image;
   double _aspect;
   int _maxHeight;

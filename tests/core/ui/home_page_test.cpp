@@ -12,6 +12,7 @@
 #include "core/ui/panel_row.h"
 #include "core/ui/project_card_delegate.h"
 #include "core/ui/project_grid_view.h"
+#include "core/ui/project_page.h"
 #include "core/ui/toast.h"
 #include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
@@ -60,24 +61,21 @@ T waitFor(QFuture<T> future) {
 
 class HomePageTest : public UiTest {
  protected:
-  static void SetUpTestSuite() {
-    UiTest::SetUpTestSuite();
-    static bool registered = false;
-    if (!registered) {
-      media::registerMorvelinNativePlugin();
-      media::registerImporter();
-      registered = true;
-    }
-  }
-
   void SetUp() override {
+    // The real media engine and importer answer the channels while the test runs.
+    plugin = std::make_unique<media::MorvelinNativePlugin>();
+    importer = std::make_unique<media::Importer>();
     ASSERT_TRUE(data.isValid());
     appSettings = std::make_unique<AppSettings>(data.path());
     appSettings->setOnboarded();
     services = std::make_unique<AppServices>(data.path(), *appSettings);
   }
 
-  void TearDown() override { window.reset(); }
+  void TearDown() override {
+    window.reset();
+    importer.reset();
+    plugin.reset();
+  }
 
   // A project of the clip, changed by `edit` and saved.
   ProjectPtr makeProject(const std::function<void(Project &)> &edit = {}) {
@@ -103,6 +101,8 @@ class HomePageTest : public UiTest {
     return home;
   }
 
+  std::unique_ptr<media::MorvelinNativePlugin> plugin;
+  std::unique_ptr<media::Importer> importer;
   QTemporaryDir data;
   std::unique_ptr<AppSettings> appSettings;
   std::unique_ptr<AppServices> services;
@@ -287,7 +287,13 @@ TEST_F(HomePageTest, AnImportedVideoBecomesACardAndStaysInPlace) {
       }(),
       QCryptographicHash::Sha256);
   home->createFrom(picked);
+  Navigator *navigator = navigatorOf(home);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ProjectPage *>(navigator->current()) != nullptr; }, 20000));
+  // Recognition with a model file that is no model fails at once; then the page may be left.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->current()->canLeave(); }, 20000));
+  ASSERT_TRUE(navigator->pop());
   ASSERT_TRUE(QTest::qWaitFor([&] { return home->projects()->rowCount() == 1; }, 20000));
+  settle();
   EXPECT_TRUE(home->grid()->isVisible());
   const ProjectPtr project = home->projects()->project(0);
   EXPECT_TRUE(QFile::exists(QDir(project->dir).filePath("source.mp4")));

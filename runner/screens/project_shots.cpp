@@ -1,0 +1,156 @@
+// The project page in its states, on projects made in the gallery's data folder from a short
+// ffmpeg clip, with the stand-in media engine holding each job where the image needs it.
+
+#include "core/app_services.h"
+#include "core/export_options.h"
+#include "core/project_jobs.h"
+#include "core/project_store.h"
+#include "core/ui/dialog.h"
+#include "core/ui/navigator.h"
+#include "core/ui/project_page.h"
+#include "core/ui/retranscribe_dialog.h"
+#include "core/ui/share_panel.h"
+#include "gallery.h"
+#include "scripted_engine.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <type_traits>
+
+namespace vexila {
+
+namespace {
+
+void wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+template <typename T>
+T awaited(QFuture<T> future) {
+  while (!future.isFinished()) {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  if constexpr (!std::is_void_v<T>) return future.result();
+}
+
+bool ffmpeg(const QStringList &arguments) {
+  QProcess process;
+  process.start("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
+  return process.waitForFinished(60'000) && process.exitCode() == 0;
+}
+
+// A two-second colourful clip of 16:9 and its first picture, made once per data folder.
+QString sampleClip(const AppServices &services) {
+  const QString clip = QDir(services.dataDir()).filePath("gallery-clip.mp4");
+  if (!QFileInfo::exists(clip)) {
+    ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:d=2:r=25", "-pix_fmt", "yuv420p", "-c:v", "libx264", clip});
+    ffmpeg({"-i", clip, "-frames:v", "1", "-q:v", "4", clip + ".jpg"});
+  }
+  return clip;
+}
+
+// A new project of the sample clip with its thumbnail; with cues unless `cues` is false.
+ProjectPtr sampleProject(const AppServices &services, bool cues) {
+  const QString clip = sampleClip(services);
+  const ProjectPtr project = awaited(services.projects().create(clip, QStringLiteral("vi")));
+  QFile::copy(clip + ".jpg", project->thumbPath());
+  if (cues) {
+    project->width = 1920;
+    project->height = 1080;
+    project->durationMs = 42'000;
+    project->segments = {{0, 2400, "Xin chào các bạn, hôm nay mình nấu phở bò"},
+                         {2400, 5200, "Đầu tiên là nước dùng, hầm xương trong sáu tiếng"},
+                         {5200, 8100, "Thêm quế, hồi, thảo quả đã nướng thơm"},
+                         {8100, 11000, "Bánh phở trụng qua nước sôi rồi cho ra bát"},
+                         {11000, 14500, "Thịt bò thái mỏng, xếp lên trên bánh phở"},
+                         {14500, 18000, "Chan nước dùng thật nóng, thêm hành và rau thơm"}};
+    project->model = QStringLiteral("ggml-base-q5_1.bin");
+    awaited(project->save());
+  }
+  return project;
+}
+
+ProjectPage *openPage(GalleryContext &c, const ProjectPtr &project) {
+  auto *page = new ProjectPage(c.services, project);
+  c.navigator.push(page);
+  return page;
+}
+
+// A project whose last export is still on disk.
+ProjectPtr exportedProject(const AppServices &services) {
+  const ProjectPtr project = sampleProject(services, true);
+  const QString exported = QDir(project->dir).filePath("subtitled.mp4");
+  QFile::copy(sampleClip(services), exported);
+  project->exportPath = exported;
+  awaited(project->save());
+  return project;
+}
+
+// Recognition started by opening the page, held at the audio extraction for longer than the
+// two seconds an estimate needs.
+void processing(GalleryContext &c, std::optional<int64_t> percent) {
+  installScriptedEngine({.progress = percent});
+  openPage(c, sampleProject(c.services, false));
+  wait(2300);
+}
+
+}  // namespace
+
+QList<GalleryShot> projectShots() {
+  return {
+      {"project-processing", [](GalleryContext &c) { processing(c, 47); }},
+      {"project-processing-unknown", [](GalleryContext &c) { processing(c, std::nullopt); }},
+      {"project-no-cues",
+       [](GalleryContext &c) {
+         installScriptedEngine({});
+         ProjectPage *page = openPage(c, sampleProject(c.services, false));
+         wait(300);
+         page->jobs().cancel();
+       }},
+      {"project-no-cues-error",
+       [](GalleryContext &c) {
+         installScriptedEngine({.probeError = "no_audio"});
+         openPage(c, sampleProject(c.services, false));
+       }},
+      {"project",
+       [](GalleryContext &c) {
+         installScriptedEngine({});
+         openPage(c, sampleProject(c.services, true));
+       }},
+      {"project-error-banner",
+       [](GalleryContext &c) {
+         installScriptedEngine({.burnInError = "encoder_failed"});
+         ProjectPage *page = openPage(c, sampleProject(c.services, true));
+         page->jobs().exportMp4(exportOptions(1920, 1080).last());
+         wait(1500);
+       }},
+      {"export-panel",
+       [](GalleryContext &c) {
+         installScriptedEngine({});
+         openPage(c, exportedProject(c.services))->startExport();
+       }},
+      {"share-panel",
+       [](GalleryContext &c) {
+         installScriptedEngine({});
+         const ProjectPtr project = exportedProject(c.services);
+         showSharePanel(openPage(c, project), *project->exportPath, QStringLiteral("Xuất xong trong 9 giây · 6,2 MB"));
+       }},
+      {"retranscribe-dialog",
+       [](GalleryContext &c) {
+         installScriptedEngine({});
+         ProjectPage *page = openPage(c, sampleProject(c.services, true));
+         confirmRetranscribe(page, page->jobs(), QStringLiteral("en"));
+       }},
+  };
+}
+
+}  // namespace vexila
