@@ -10,9 +10,9 @@
 namespace vexila {
 
 struct WhisperBenchFiles {
-  QStringList models;                   // "*.bin", the voice-activity file excepted
+  QStringList models;                    // "*.bin", the voice-activity file excepted
   std::optional<QString> voiceActivity;  // the first name holding "silero"
-  QStringList audio;                    // "*.wav"
+  QStringList audio;                     // "*.wav"
 };
 
 // Full paths of the plain files of `directory`, sorted, by kind.

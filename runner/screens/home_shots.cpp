@@ -8,6 +8,7 @@
 #include "core/project_store.h"
 #include "core/ui/create_panel.h"
 #include "core/ui/developer_tools_page.h"
+#include "core/ui/dialog.h"
 #include "core/ui/home_page.h"
 #include "core/ui/input_check_dialog.h"
 #include "core/ui/models_page.h"
@@ -17,10 +18,9 @@
 #include "core/ui/project_actions.h"
 #include "core/ui/project_grid_view.h"
 #include "core/ui/rename_dialog.h"
-#include "core/ui/dialog.h"
 #include "core/video_engine_client.h"
-#include "speech/model_catalogue.h"
 #include "gallery.h"
+#include "speech/model_catalogue.h"
 
 #include <QDir>
 #include <QEventLoop>

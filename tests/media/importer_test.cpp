@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@ void touch(const QDir &dir, const QString &name) {
 TEST(BenchFiles, WhisperFilesAreSortedByKind) {
   QTemporaryDir folder;
   const QDir dir(folder.path());
-  for (const char *name : {"ggml-small.bin", "b-silero-v6.bin", "a-silero-v5.bin", "talk.wav", "ggml-base.bin",
-                           "notes.txt", "intro.wav"})
+  for (const char *name :
+       {"ggml-small.bin", "b-silero-v6.bin", "a-silero-v5.bin", "talk.wav", "ggml-base.bin", "notes.txt", "intro.wav"})
     touch(dir, name);
   dir.mkdir("folder.bin");
   const WhisperBenchFiles files = whisperBenchFiles(folder.path());

@@ -3,10 +3,10 @@
 #include "core/json_file.h"
 #include "core/json_read.h"
 #include "core/method_channel.h"
-#include "core/video_engine_client.h"
 #include "core/ui/circle_button.h"
 #include "core/ui/theme.h"
 #include "core/ui/whisper_bench_tab.h"
+#include "core/video_engine_client.h"
 #include "speech/bench_files.h"
 #include "subtitles/subtitle_renderer.h"
 #include "subtitles/subtitle_style.h"
@@ -90,7 +90,7 @@ BurnInBenchTab::BurnInBenchTab(const QString &dataDir, QWidget *parent)
   column->addWidget(_cancel);
   column->addWidget(_export);
   _status->setWordWrap(true);
-  _status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  _status->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(_status);
   auto *preview = new QLabel(QStringLiteral("Preview kiểu chữ (dùng chung hàm vẽ với export):"));
   setTextRole(preview, TextRole::bodySmall);
@@ -171,8 +171,9 @@ AsyncTask BurnInBenchTab::_run() {
         QFileInfo(output).fileName()}
                          .join('\n'));
   } catch (const ChannelError &error) {
-    _status->setText(QStringLiteral("Lỗi: %1 %2")
-                         .arg(QString::fromStdString(error.code()), QString::fromStdString(error.message().value_or(""))));
+    _status->setText(
+        QStringLiteral("Lỗi: %1 %2")
+            .arg(QString::fromStdString(error.code()), QString::fromStdString(error.message().value_or(""))));
   } catch (const std::exception &error) {
     _status->setText(QStringLiteral("Lỗi: ") + error.what());
   }

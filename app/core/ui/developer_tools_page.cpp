@@ -7,6 +7,7 @@
 #include "core/ui/whisper_bench_tab.h"
 
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@ QScrollArea *scrolling(QWidget *tab) {
   auto *scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidget(new ReadableWidth(tab));
   return scroll;
 }
@@ -35,6 +37,7 @@ DeveloperToolsPage::DeveloperToolsPage(AppServices &services, QWidget *parent)
   _tabs->addTab(scrolling(_whisper), QStringLiteral("Whisper"));
   _tabs->addTab(scrolling(_burnIn), QStringLiteral("Burn-in"));
   _tabs->setDocumentMode(true);
+  _tabs->tabBar()->setAccessibleName(QStringLiteral("Công cụ đo"));
   column->addWidget(_tabs, 1);
   // Each tab looks at the data folder again when it is opened.
   connect(_tabs, &QTabWidget::currentChanged, this, [this](int index) {

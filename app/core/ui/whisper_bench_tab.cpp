@@ -26,7 +26,7 @@ QLabel *selectable(TextRole role) {
   auto *label = new QLabel;
   setTextRole(label, role);
   label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
 

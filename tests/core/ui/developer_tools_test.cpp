@@ -1,8 +1,8 @@
-#include "core/ui/developer_tools_page.h"
-
 #include "core/app_services.h"
 #include "core/app_settings.h"
 #include "core/ui/burn_in_bench_tab.h"
+#include "core/ui/developer_tools_page.h"
+#include "core/ui/switch_button.h"
 #include "core/ui/whisper_bench_tab.h"
 #include "ui_test.h"
 

@@ -290,8 +290,7 @@ TEST_F(HomePageTest, AnImportedVideoBecomesACardAndStaysInPlace) {
   Navigator *navigator = navigatorOf(home);
   ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ProjectPage *>(navigator->current()) != nullptr; }, 20000));
   // Recognition with a model file that is no model fails at once; then the page may be left.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->current()->canLeave(); }, 20000));
-  ASSERT_TRUE(navigator->pop());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !navigator->isAnimating() && navigator->pop(); }, 20000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return home->projects()->rowCount() == 1; }, 20000));
   settle();
   EXPECT_TRUE(home->grid()->isVisible());
