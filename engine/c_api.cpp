@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "model_file.h"
@@ -15,6 +16,9 @@
 #include "transcript_json.h"
 
 namespace {
+
+// The reason given when the model does not fit in memory (see morvelin_whisper.h).
+constexpr const char* kOutOfMemory = "out of memory";
 
 char* to_c_string(const std::string& s) {
     char* out = static_cast<char*>(std::malloc(s.size() + 1));
@@ -35,17 +39,20 @@ std::string transcribe_to_json(const std::string& model_path, const float* sampl
     const CancelFlag cancel(options.cancel);
     if (cancel.raised()) return dump_json(error_json("cancelled"));
     const auto t_load = std::chrono::steady_clock::now();
+    ThreadPool pool(std::max(1, n_threads));
     std::unique_ptr<Model> model;
     try {
-        model = load_model(model_path, cancel);
+        model = load_model(model_path, cancel, &pool);
     } catch (const Cancelled&) {
         return dump_json(error_json("cancelled"));
+    } catch (const std::bad_alloc&) {
+        // Named apart from a damaged file: the caller advises a smaller model, not a new download.
+        return dump_json(error_json(std::string("cannot load model: ") + kOutOfMemory));
     } catch (const std::exception& e) {
         return dump_json(error_json(std::string("cannot load model: ") + e.what()));
     }
     const int64_t load_ms = elapsed_ms(t_load);
     const auto t_run = std::chrono::steady_clock::now();
-    ThreadPool pool(std::max(1, n_threads));
     Transcriber transcriber(*model, pool);
     try {
         cancel.check();

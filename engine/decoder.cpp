@@ -1,5 +1,6 @@
 #include "decoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -17,44 +18,45 @@ namespace {
 // Queries and keys are each scaled by d_head^-1/4, so their product carries 1/sqrt(d_head).
 float qk_scale(const Model& m) { return std::pow(static_cast<float>(m.hp.n_text_state / m.hp.n_text_head), -0.25f); }
 
-// out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for every head; keys
-// beyond n_keys(i) are masked. q is [n][s], k is [n_kv][s], vt is [s][ldv].
-// The heads are independent and small, so each runs whole on one thread.
+// out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for head h; keys beyond
+// n_keys(i) are masked. q is [n][s], k is [n_kv][s], vt is [s][ldv].
 template <typename KeyCount>
-void attend(const float* q, int64_t n, const float* k, const float* vt, int64_t ldv, int64_t n_kv, int64_t s,
-            int64_t n_head, const KeyCount& n_keys, float* out, ThreadPool& pool) {
-    const int64_t dh = s / n_head;
-    pool.run(n_head, [&](int64_t h) {
-        thread_local std::vector<float> scores;
-        scores.resize(static_cast<size_t>(n * n_kv));
-        gemm_f32_nt_serial(n, n_kv, dh, q + h * dh, s, k + h * dh, s, scores.data(), n_kv, Operands::F32);
-        for (int64_t i = 0; i < n; ++i) {
-            float* row = scores.data() + i * n_kv;
-            for (int64_t j = n_keys(i); j < n_kv; ++j) row[j] = -INFINITY;
-            softmax_rows(row, 1, n_kv, 1.0f);
-        }
-        gemm_f32_nt_serial(n, dh, n_kv, scores.data(), n_kv, vt + h * dh * ldv, ldv, out + h * dh, s, Operands::F32);
-    });
+void attend_head(int64_t h, const float* q, int64_t n, const float* k, const float* vt, int64_t ldv, int64_t n_kv,
+                 int64_t s, int64_t dh, const KeyCount& n_keys, float* out) {
+    thread_local std::vector<float> scores;
+    float* sc = at_least(scores, static_cast<size_t>(n * n_kv));
+    gemm_f32_nt_serial(n, n_kv, dh, q + h * dh, s, k + h * dh, s, sc, n_kv, Operands::F32);
+    for (int64_t i = 0; i < n; ++i) {
+        float* row = sc + i * n_kv;
+        for (int64_t j = n_keys(i); j < n_kv; ++j) row[j] = -INFINITY;
+        softmax_rows(row, 1, n_kv, 1.0f);
+    }
+    gemm_f32_nt_serial(n, dh, n_kv, sc, n_kv, vt + h * dh * ldv, ldv, out + h * dh, s, Operands::F32);
 }
 
 }  // namespace
 
-CrossCache compute_cross_cache(const Model& model, const std::vector<float>& enc, ThreadPool& pool) {
+void compute_cross_cache(const Model& model, const float* enc, ThreadPool& pool, CrossCache& cc) {
     const int64_t s = model.hp.n_text_state, t = model.hp.n_audio_ctx;
+    const size_t cells = static_cast<size_t>(t * s);
     const float scale = qk_scale(model);
-    CrossCache cc;
     cc.n_ctx = t;
-    std::vector<float> v(static_cast<size_t>(t * s));
-    for (const DecoderBlock& blk : model.decoder) {
-        std::vector<float> k(static_cast<size_t>(t * s));
-        matmul(blk.cross.k.w, enc.data(), t, k.data(), nullptr, pool);
-        for (float& x : k) x *= scale;
-        matmul(blk.cross.v.w, enc.data(), t, v.data(), blk.cross.v.b.data(), pool);
-        std::vector<float> vt(v.size());
-        transpose(v.data(), t, s, s, vt.data(), t);
-        cc.k.push_back(std::move(k));
-        cc.vt.push_back(std::move(vt));
+    cc.k.resize(model.decoder.size());
+    cc.vt.resize(model.decoder.size());
+    float* vb = at_least(cc.v_rows, cells);
+    for (size_t l = 0; l < model.decoder.size(); ++l) {
+        const DecoderBlock& blk = model.decoder[l];
+        float* k = at_least(cc.k[l], cells);
+        matmul(blk.cross.k.w, enc, t, k, nullptr, pool);
+        for (size_t i = 0; i < cells; ++i) k[i] *= scale;
+        matmul(blk.cross.v.w, enc, t, vb, blk.cross.v.b.data(), pool);
+        transpose(vb, t, s, s, at_least(cc.vt[l], cells), t);
     }
+}
+
+CrossCache compute_cross_cache(const Model& model, const std::vector<float>& enc, ThreadPool& pool) {
+    CrossCache cc;
+    compute_cross_cache(model, enc.data(), pool, cc);
     return cc;
 }
 
@@ -71,72 +73,140 @@ DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
     }
 }
 
-std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, const CrossCache& cross, ThreadPool& pool,
-                                         int n_logits) {
-    const auto& hp = model_.hp;
-    const int64_t s = hp.n_text_state, n = static_cast<int64_t>(tokens.size()), ctx = hp.n_text_ctx;
-    if (n == 0 || n_past_ + n > ctx) throw std::runtime_error("decoder context exceeded");
-    const float scale = qk_scale(model_);
+void DecoderSequence::copy_prefix_from(const DecoderSequence& other) {
+    const int64_t s = model_.hp.n_text_state, ctx = model_.hp.n_text_ctx, n = other.n_past_;
+    for (size_t l = 0; l < k_.size(); ++l) {
+        std::copy_n(other.k_[l].get(), n * s, k_[l].get());
+        for (int64_t c = 0; c < s; ++c) std::copy_n(other.vt_[l].get() + c * ctx, n, vt_[l].get() + c * ctx);
+    }
+    n_past_ = other.n_past_;
+}
 
-    std::vector<float> x(static_cast<size_t>(n * s));
-    for (int64_t i = 0; i < n; ++i) {
-        const int32_t tok = tokens[static_cast<size_t>(i)];
-        if (tok < 0 || tok >= hp.n_vocab) throw std::runtime_error("token out of range");
-        float* row = x.data() + i * s;
-        dequantize_row(model_.token_embedding.type, model_.token_embedding.row(tok), row, s);
-        const float* pos = model_.decoder_pos.data() + (n_past_ + i) * s;
-        for (int64_t c = 0; c < s; ++c) row[c] += pos[c];
+// One pass of the decoder over rows of tokens. The rows of a group belong to
+// one sequence and sit at its next positions; each group attends over its
+// own cache exactly as a pass of that sequence alone would.
+struct DecoderPass {
+    struct Group {
+        DecoderSequence* seq;
+        int64_t first, count;
+    };
+
+    // Returns the logits of the last `n_logits` rows.
+    static std::span<const float> run(const Model& model, std::span<const Group> groups,
+                                      std::span<const int32_t> tokens, int64_t n_logits, const CrossCache& cross,
+                                      ThreadPool& pool, DecoderRows& b);
+};
+
+std::span<const float> DecoderPass::run(const Model& model, std::span<const Group> groups,
+                                        std::span<const int32_t> tokens, int64_t n_logits, const CrossCache& cross,
+                                        ThreadPool& pool, DecoderRows& b) {
+    const auto& hp = model.hp;
+    const int64_t s = hp.n_text_state, n = static_cast<int64_t>(tokens.size()), ctx = hp.n_text_ctx;
+    const int64_t n_head = hp.n_text_head, dh = s / n_head, n_groups = static_cast<int64_t>(groups.size());
+    for (const Group& g : groups)
+        if (g.seq->n_past_ + g.count > ctx) throw std::runtime_error("decoder context exceeded");
+    const float scale = qk_scale(model);
+    const size_t cells = static_cast<size_t>(n * s);
+
+    float* x = at_least(b.x, cells);
+    for (const Group& g : groups) {
+        for (int64_t i = g.first; i < g.first + g.count; ++i) {
+            const int32_t tok = tokens[static_cast<size_t>(i)];
+            if (tok < 0 || tok >= hp.n_vocab) throw std::runtime_error("token out of range");
+            float* row = x + i * s;
+            dequantize_row(model.token_embedding.type, model.token_embedding.row(tok), row, s);
+            const float* pos = model.decoder_pos.data() + (g.seq->n_past_ + i - g.first) * s;
+            for (int64_t c = 0; c < s; ++c) row[c] += pos[c];
+        }
     }
 
-    std::vector<float> cur(x.size()), q(x.size()), kv(x.size()), att(x.size()), delta(x.size());
-    for (size_t l = 0; l < model_.decoder.size(); ++l) {
-        const DecoderBlock& blk = model_.decoder[l];
-        // Causal self-attention over the cache.
-        layer_norm(x.data(), n, s, blk.attn_ln.w, blk.attn_ln.b, cur.data());
-        matmul(blk.attn.q.w, cur.data(), n, q.data(), blk.attn.q.b.data(), pool);
-        for (float& v : q) v *= scale;
-        matmul(blk.attn.k.w, cur.data(), n, kv.data(), nullptr, pool);
-        for (int64_t i = 0; i < n; ++i)
-            for (int64_t c = 0; c < s; ++c) k_[l][(n_past_ + i) * s + c] = kv[i * s + c] * scale;
-        matmul(blk.attn.v.w, cur.data(), n, kv.data(), blk.attn.v.b.data(), pool);
-        for (int64_t i = 0; i < n; ++i)
-            for (int64_t c = 0; c < s; ++c) vt_[l][c * ctx + n_past_ + i] = kv[i * s + c];
-        const int64_t n_kv = n_past_ + n;
+    float* cur = at_least(b.cur, cells);
+    float* q = at_least(b.q, cells);
+    float* kv = at_least(b.kv, cells);
+    float* att = at_least(b.att, cells);
+    float* delta = at_least(b.delta, cells);
+    const auto add_delta = [&] {
+        for (size_t i = 0; i < cells; ++i) x[i] += delta[i];
+    };
+    for (size_t l = 0; l < model.decoder.size(); ++l) {
+        const DecoderBlock& blk = model.decoder[l];
+        // Causal self-attention over each sequence's cache.
+        layer_norm(x, n, s, blk.attn_ln.w, blk.attn_ln.b, cur);
+        matmul(blk.attn.q.w, cur, n, q, blk.attn.q.b.data(), pool);
+        for (size_t i = 0; i < cells; ++i) q[i] *= scale;
+        matmul(blk.attn.k.w, cur, n, kv, nullptr, pool);
+        for (const Group& g : groups) {
+            float* k = g.seq->k_[l].get();
+            for (int64_t i = 0; i < g.count; ++i)
+                for (int64_t c = 0; c < s; ++c) k[(g.seq->n_past_ + i) * s + c] = kv[(g.first + i) * s + c] * scale;
+        }
+        matmul(blk.attn.v.w, cur, n, kv, blk.attn.v.b.data(), pool);
+        for (const Group& g : groups) {
+            float* vt = g.seq->vt_[l].get();
+            for (int64_t i = 0; i < g.count; ++i)
+                for (int64_t c = 0; c < s; ++c) vt[c * ctx + g.seq->n_past_ + i] = kv[(g.first + i) * s + c];
+        }
         // The reference engine attends over a cache view of 256 cells (or the whole
         // cache beyond that); the masked cells add exact zeros but fix the summation order.
-        const int64_t n_view = n_kv <= 256 ? std::min<int64_t>(256, ctx) : ctx;
-        attend(
-            q.data(), n, k_[l].get(), vt_[l].get(), ctx, n_view, s, hp.n_text_head,
-            [&](int64_t i) { return n_past_ + i + 1; }, att.data(), pool);
-        matmul(blk.attn.out.w, att.data(), n, delta.data(), blk.attn.out.b.data(), pool);
-        for (size_t i = 0; i < x.size(); ++i) x[i] += delta[i];
+        pool.run(n_groups * n_head, [&](int64_t task) {
+            const Group& g = groups[static_cast<size_t>(task / n_head)];
+            const int64_t n_past = g.seq->n_past_, n_kv = n_past + g.count;
+            const int64_t n_view = n_kv <= 256 ? std::min<int64_t>(256, ctx) : ctx;
+            attend_head(
+                task % n_head, q + g.first * s, g.count, g.seq->k_[l].get(), g.seq->vt_[l].get(), ctx, n_view, s, dh,
+                [&](int64_t i) { return n_past + i + 1; }, att + g.first * s);
+        });
+        matmul(blk.attn.out.w, att, n, delta, blk.attn.out.b.data(), pool);
+        add_delta();
 
         // Cross-attention over the encoder output.
-        layer_norm(x.data(), n, s, blk.cross_ln.w, blk.cross_ln.b, cur.data());
-        matmul(blk.cross.q.w, cur.data(), n, q.data(), blk.cross.q.b.data(), pool);
-        for (float& v : q) v *= scale;
-        attend(
-            q.data(), n, cross.k[l].data(), cross.vt[l].data(), cross.n_ctx, cross.n_ctx, s, hp.n_text_head,
-            [&](int64_t) { return cross.n_ctx; }, att.data(), pool);
-        matmul(blk.cross.out.w, att.data(), n, delta.data(), blk.cross.out.b.data(), pool);
-        for (size_t i = 0; i < x.size(); ++i) x[i] += delta[i];
+        layer_norm(x, n, s, blk.cross_ln.w, blk.cross_ln.b, cur);
+        matmul(blk.cross.q.w, cur, n, q, blk.cross.q.b.data(), pool);
+        for (size_t i = 0; i < cells; ++i) q[i] *= scale;
+        // Every row attends over the same keys and values: one product per
+        // head reads them once for all rows, and each row's sums are those of
+        // a product of its own.
+        pool.run(n_head, [&](int64_t h) {
+            attend_head(
+                h, q, n, cross.k[l].data(), cross.vt[l].data(), cross.n_ctx, cross.n_ctx, s, dh,
+                [&](int64_t) { return cross.n_ctx; }, att);
+        });
+        matmul(blk.cross.out.w, att, n, delta, blk.cross.out.b.data(), pool);
+        add_delta();
 
         // MLP.
-        layer_norm(x.data(), n, s, blk.mlp_ln.w, blk.mlp_ln.b, cur.data());
-        std::vector<float> hidden(static_cast<size_t>(n * blk.mlp0.w.rows));
-        matmul(blk.mlp0.w, cur.data(), n, hidden.data(), blk.mlp0.b.data(), pool);
-        gelu_inplace(hidden.data(), static_cast<int64_t>(hidden.size()));
-        matmul(blk.mlp2.w, hidden.data(), n, delta.data(), blk.mlp2.b.data(), pool);
-        for (size_t i = 0; i < x.size(); ++i) x[i] += delta[i];
+        layer_norm(x, n, s, blk.mlp_ln.w, blk.mlp_ln.b, cur);
+        float* hidden = at_least(b.hidden, static_cast<size_t>(n * blk.mlp0.w.rows));
+        matmul(blk.mlp0.w, cur, n, hidden, blk.mlp0.b.data(), pool);
+        gelu_inplace(hidden, n * blk.mlp0.w.rows);
+        matmul(blk.mlp2.w, hidden, n, delta, blk.mlp2.b.data(), pool);
+        add_delta();
     }
-    n_past_ += static_cast<int>(n);
+    for (const Group& g : groups) g.seq->n_past_ += static_cast<int>(g.count);
 
-    const int64_t rows = std::min<int64_t>(n_logits, n);
-    const float* last = x.data() + (n - rows) * s;
-    layer_norm(last, rows, s, model_.decoder_ln.w, model_.decoder_ln.b, cur.data());
-    std::vector<float> logits(static_cast<size_t>(rows * hp.n_vocab));
-    matmul(model_.token_embedding, cur.data(), rows, logits.data(), nullptr, pool);
-    return logits;
+    const int64_t rows = std::min(n_logits, n);
+    layer_norm(x + (n - rows) * s, rows, s, model.decoder_ln.w, model.decoder_ln.b, cur);
+    const size_t n_out = static_cast<size_t>(rows * hp.n_vocab);
+    float* logits = at_least(b.logits, n_out);
+    matmul(model.token_embedding, cur, rows, logits, nullptr, pool);
+    return {logits, n_out};
+}
+
+std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, const CrossCache& cross, ThreadPool& pool,
+                                         int n_logits) {
+    const int64_t n = static_cast<int64_t>(tokens.size());
+    if (n == 0) throw std::runtime_error("decoder context exceeded");
+    const DecoderPass::Group group{this, 0, n};
+    const std::span<const float> logits = DecoderPass::run(model_, {&group, 1}, tokens, n_logits, cross, pool, rows_);
+    return {logits.begin(), logits.end()};
+}
+
+std::span<const float> DecoderBatch::feed_each(std::span<DecoderSequence* const> seqs, std::span<const int32_t> tokens,
+                                               const CrossCache& cross, ThreadPool& pool) {
+    if (seqs.size() != tokens.size() || seqs.empty()) throw std::invalid_argument("one token per sequence");
+    std::vector<DecoderPass::Group> groups;
+    for (size_t i = 0; i < seqs.size(); ++i) groups.push_back({seqs[i], static_cast<int64_t>(i), 1});
+    return DecoderPass::run(model_, groups, tokens, static_cast<int64_t>(tokens.size()), cross, pool, rows_);
 }
 
 }  // namespace mvw

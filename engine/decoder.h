@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace mvw {
@@ -18,17 +19,31 @@ struct CrossCache {
     int64_t n_ctx = 0;
     std::vector<std::vector<float>> k;   // per layer [n_ctx][state], pre-scaled
     std::vector<std::vector<float>> vt;  // per layer [state][n_ctx]
+    std::vector<float> v_rows;           // the values before their transpose
 };
 
+// Fills `cross` for the encoder output [n_audio_ctx][state], reusing its
+// buffers when they are already of the model's size.
+void compute_cross_cache(const Model& model, const float* encoder_out, ThreadPool& pool, CrossCache& cross);
 CrossCache compute_cross_cache(const Model& model, const std::vector<float>& encoder_out, ThreadPool& pool);
 
-// Self-attention cache of one decoded sequence.
+// Activations of the rows one decoder pass works on. Buffers only grow, so
+// steps of the same shape reuse them without allocating or clearing.
+struct DecoderRows {
+    std::vector<float> x, cur, q, kv, att, delta, hidden, logits;
+};
+
+// Self-attention cache of one decoded sequence. A sequence is reused from
+// window to window: cells past n_past may hold an earlier sequence's values,
+// which attention masks out.
 class DecoderSequence {
 public:
     explicit DecoderSequence(const Model& model);
 
     int n_past() const { return n_past_; }
     void reset() { n_past_ = 0; }
+    // Takes over the cached positions of `other` (a shared prompt).
+    void copy_prefix_from(const DecoderSequence& other);
 
     // Feeds `tokens` at positions n_past .. n_past + n - 1 and returns the
     // logits of the last `n_logits` positions, [n_logits][n_vocab].
@@ -36,6 +51,7 @@ public:
                             int n_logits = 1);
 
 private:
+    friend struct DecoderPass;
     struct FreeDeleter {
         void operator()(float* p) const;
     };
@@ -47,6 +63,24 @@ private:
     int n_past_ = 0;
     std::vector<Cells> k_;   // per layer [n_text_ctx][state], pre-scaled
     std::vector<Cells> vt_;  // per layer [state][n_text_ctx]
+    DecoderRows rows_;
+};
+
+// Several sequences decoded side by side (the candidates of one temperature):
+// one pass over the weights feeds one token to each. Every sequence's numbers
+// are exactly those of feeding it alone; only the weights are read once.
+class DecoderBatch {
+public:
+    explicit DecoderBatch(const Model& model) : model_(model) {}
+
+    // Feeds tokens[i] to *seqs[i] (distinct sequences) and returns their
+    // logits, [n][n_vocab]; valid until the next call.
+    std::span<const float> feed_each(std::span<DecoderSequence* const> seqs, std::span<const int32_t> tokens,
+                                     const CrossCache& cross, ThreadPool& pool);
+
+private:
+    const Model& model_;
+    DecoderRows rows_;
 };
 
 }  // namespace mvw

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <span>
 #include <tuple>
 
 #include "audio_source.h"
@@ -48,14 +49,16 @@ struct StepState {
     std::mt19937* rng = nullptr;
 };
 
+// Reused from step to step, so a step neither allocates nor clears memory.
 struct Distribution {
-    std::vector<float> logprobs, probs;
+    std::vector<float> logits, logprobs, probs;
 };
 
 // The filtering of one decoding step, in the reference engine's order.
-Distribution process_logits(const Tokenizer& tok, const float* raw, const StepState& st, float temperature) {
+void process_logits(const Tokenizer& tok, const float* raw, const StepState& st, float temperature, Distribution& d) {
     const int32_t n = tok.n_vocab();
-    std::vector<float> logits(raw, raw + n);
+    std::vector<float>& logits = d.logits;
+    logits.assign(raw, raw + n);
     if (temperature > 0.0f)
         for (float& v : logits) v /= temperature;
     const bool initial = st.tokens.empty();
@@ -83,8 +86,7 @@ Distribution process_logits(const Tokenizer& tok, const float* raw, const StepSt
     }
     if (st.has_ts) std::fill(logits.begin() + beg, logits.begin() + beg + st.seek_delta / 2, -INFINITY);
 
-    Distribution d;
-    d.logprobs.resize(n);
+    d.logprobs.resize(static_cast<size_t>(n));
     const float mx = *std::max_element(logits.begin(), logits.end());
     float lse = 0.0f;
     for (float v : logits)
@@ -102,9 +104,8 @@ Distribution process_logits(const Tokenizer& tok, const float* raw, const StepSt
         const float text_max = *std::max_element(d.logprobs.begin(), d.logprobs.begin() + beg);
         if (ts_logprob > text_max) std::fill(d.logprobs.begin(), d.logprobs.begin() + beg, -INFINITY);
     }
-    d.probs.resize(n);
+    d.probs.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) d.probs[i] = logits[i] == -INFINITY ? 0.0f : std::exp(d.logprobs[i]);
-    return d;
 }
 
 TokenData sample(const Tokenizer& tok, const Distribution& d, float temperature, std::mt19937& rng) {
@@ -218,18 +219,6 @@ constexpr double kVadPercent = 4.0;
 constexpr double kPreparePercent = 5.0;
 constexpr double kEncoderShare = 0.5;
 
-// Makes the pool stop a run's work once the caller's cancel cell is set.
-class CancelWatch {
-public:
-    CancelWatch(ThreadPool& pool, CancelFlag flag) : pool_(pool) { pool_.watch(flag); }
-    ~CancelWatch() { pool_.watch(CancelFlag()); }
-    CancelWatch(const CancelWatch&) = delete;
-    CancelWatch& operator=(const CancelWatch&) = delete;
-
-private:
-    ThreadPool& pool_;
-};
-
 struct WindowResult {
     std::vector<TokenData> tokens;
     int seek_delta = kWindowFrames;
@@ -254,7 +243,10 @@ public:
           audio_(audio),
           energy_(audio),
           progress_(progress),
-          cancel_(o.cancel) {}
+          cancel_(o.cancel),
+          batch_(model) {
+        for (int j = 0; j < kBestOf; ++j) seqs_.emplace_back(model);
+    }
 
     Transcript go();
 
@@ -264,10 +256,10 @@ private:
     double window_span(int seek) const { return std::min(kWindowFrames, seek_end_ - seek); }
     // Reports that the transcription has reached `frames` into the audio.
     void reached(double frames) { progress_.set(kPreparePercent + (100.0 - kPreparePercent) * frames / seek_end_); }
-    CrossCache encode_at(int seek);
+    void encode_at(int seek);
     int detect_language(Transcript& t);
-    WindowResult decode_window(const CrossCache& cross, int seek, int lang);
-    void decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature, int seek,
+    WindowResult decode_window(int seek, int lang);
+    void decode_temperature(const std::vector<int32_t>& prompt, float temperature, int seek,
                             std::vector<StepState>& decoders, float& no_speech_prob);
     void cut_segments(const WindowResult& w, int seek, Transcript& t);
 
@@ -283,22 +275,29 @@ private:
     int seek_end_ = 0;
     std::vector<int32_t> history_;
     TimingState timing_;
+    // Made once for the whole input and reused by every window.
+    EncoderBuffers encoder_;
+    CrossCache cross_;
+    std::vector<DecoderSequence> seqs_;
+    DecoderBatch batch_;
+    Distribution dist_;
     std::mt19937 rngs_[kBestOf] = {std::mt19937(0), std::mt19937(1), std::mt19937(2), std::mt19937(3), std::mt19937(4)};
 };
 
-CrossCache Run::encode_at(int seek) {
+void Run::encode_at(int seek) {
     const double span = window_span(seek);
-    const std::vector<float> enc = encode_window(model_, mel_->window(seek), pool_, [&](int done, int total) {
-        reached(seek + kEncoderShare * span * done / total);
-    });
+    const std::vector<float>& enc =
+        encode_window(model_, mel_->window(seek), pool_, encoder_,
+                      [&](int done, int total) { reached(seek + kEncoderShare * span * done / total); });
     cancel_.check();
-    return compute_cross_cache(model_, enc, pool_);
+    compute_cross_cache(model_, enc.data(), pool_, cross_);
 }
 
 int Run::detect_language(Transcript& t) {
-    const CrossCache cross = encode_at(0);
-    DecoderSequence seq(model_);
-    const std::vector<float> logits = seq.feed({tok_.sot()}, cross, pool_);
+    encode_at(0);
+    DecoderSequence& seq = seqs_.front();
+    seq.reset();
+    const std::vector<float> logits = seq.feed({tok_.sot()}, cross_, pool_);
     cancel_.check();
     const int n = tok_.n_languages();
     int best = 0;
@@ -313,50 +312,53 @@ int Run::detect_language(Transcript& t) {
     return best;
 }
 
-void Run::decode_temperature(const CrossCache& cross, const std::vector<int32_t>& prompt, float temperature, int seek,
+void Run::decode_temperature(const std::vector<int32_t>& prompt, float temperature, int seek,
                              std::vector<StepState>& decoders, float& no_speech_prob) {
     const int n_dec = temperature > 0.0f ? kBestOf : 1;
-    std::vector<DecoderSequence> seqs;
-    std::vector<std::vector<float>> last;
-    for (int j = 0; j < n_dec; ++j) {
-        seqs.emplace_back(model_);
-        last.push_back(seqs.back().feed(prompt, cross, pool_));
-        cancel_.check();
-    }
+    const size_t n_vocab = static_cast<size_t>(model_.hp.n_vocab);
+    // The candidates share the prompt: it is decoded once and its cache copied.
+    seqs_.front().reset();
+    const std::vector<float> prompt_logits = seqs_.front().feed(prompt, cross_, pool_);
+    cancel_.check();
+    for (int j = 1; j < n_dec; ++j) seqs_[static_cast<size_t>(j)].copy_prefix_from(seqs_.front());
     {
         // Probability of "no speech" from the unfiltered logits after the prompt.
-        const std::vector<float>& logits = last.front();
-        const float mx = *std::max_element(logits.begin(), logits.end());
+        const float mx = *std::max_element(prompt_logits.begin(), prompt_logits.end());
         double sum = 0.0;
-        for (float v : logits) sum += std::exp(v - mx);
-        no_speech_prob = static_cast<float>(std::exp(logits[tok_.nosp()] - mx) / sum);
+        for (float v : prompt_logits) sum += std::exp(v - mx);
+        no_speech_prob = static_cast<float>(std::exp(prompt_logits[tok_.nosp()] - mx) / sum);
     }
+    // Candidate j's latest logits are row row_of[j] of `logits`.
+    std::span<const float> logits = prompt_logits;
+    std::vector<size_t> row_of(static_cast<size_t>(n_dec), 0);
+    std::vector<DecoderSequence*> live;
+    std::vector<int32_t> next;
     decoders.assign(static_cast<size_t>(n_dec), StepState{});
     const int n_max = model_.hp.n_text_ctx / 2 - 4;
     const double span = window_span(seek);
     for (int i = 0; i < n_max; ++i) {
-        bool all_done = true;
+        live.clear();
+        next.clear();
         for (int j = 0; j < n_dec; ++j) {
             StepState& st = decoders[static_cast<size_t>(j)];
             if (st.completed || st.failed) continue;
-            const Distribution d = process_logits(tok_, last[static_cast<size_t>(j)].data(), st, temperature);
-            st.tokens.push_back(sample(tok_, d, temperature, rngs_[j]));
+            process_logits(tok_, logits.data() + row_of[static_cast<size_t>(j)] * n_vocab, st, temperature, dist_);
+            st.tokens.push_back(sample(tok_, dist_, temperature, rngs_[j]));
             update_after_token(st, i, n_max, seek, seek_end_, tok_);
             if (st.has_ts)
                 reached(seek + kEncoderShare * span + (1.0 - kEncoderShare) * std::min<double>(span, st.seek_delta));
-            if (!st.completed && !st.failed) all_done = false;
-        }
-        if (all_done) break;
-        for (int j = 0; j < n_dec; ++j) {
-            StepState& st = decoders[static_cast<size_t>(j)];
             if (st.completed || st.failed) continue;
-            last[static_cast<size_t>(j)] = seqs[static_cast<size_t>(j)].feed({st.tokens.back().id}, cross, pool_);
-            cancel_.check();
+            row_of[static_cast<size_t>(j)] = live.size();
+            live.push_back(&seqs_[static_cast<size_t>(j)]);
+            next.push_back(st.tokens.back().id);
         }
+        if (live.empty()) break;
+        logits = batch_.feed_each(live, next, cross_, pool_);
+        cancel_.check();
     }
 }
 
-WindowResult Run::decode_window(const CrossCache& cross, int seek, int lang) {
+WindowResult Run::decode_window(int seek, int lang) {
     const int n_temperatures = o_.temperature_fallback ? 1 + kFallbackSteps : 1;
     std::vector<int32_t> task;
     if (tok_.multilingual())
@@ -378,7 +380,7 @@ WindowResult Run::decode_window(const CrossCache& cross, int seek, int lang) {
 
         std::vector<StepState> decoders;
         float no_speech_prob = 0.0f;
-        decode_temperature(cross, prompt, temperature, seek, decoders, no_speech_prob);
+        decode_temperature(prompt, temperature, seek, decoders, no_speech_prob);
 
         int best = -1;
         double best_score = -INFINITY;
@@ -498,9 +500,9 @@ void Run::recognise(Transcript& result) {
     int seek = 0;
     while (seek + kMinFrames < seek_end_) {
         reached(seek);
-        const CrossCache cross = encode_at(seek);
+        encode_at(seek);
         if (seek > 0 && seek + kShortTailFrames >= seek_end_) history_.clear();
-        const WindowResult w = decode_window(cross, seek, lang);
+        const WindowResult w = decode_window(seek, lang);
         if (!w.empty) {
             std::vector<int32_t> next = w.prompt_history;
             if (!w.no_speech) {

@@ -13,7 +13,17 @@ class ThreadPool;
 // Called after each transformer block with the blocks done and their number.
 using EncoderProgress = std::function<void(int done, int total)>;
 
-// `mel_window` is [n_mels][3000]; returns the encoder output [n_audio_ctx][n_state].
+// Working memory of the encoder for one model: sized by the first window and
+// reused by every later one, so a long input neither allocates nor clears
+// memory window after window. The convolution kernels are prepared once.
+struct EncoderBuffers {
+    std::vector<float> kernel1, kernel2, cols, h1, x, cur, delta, hidden, q, k, v, merged, scores, vt, out;
+};
+
+// `mel_window` is [n_mels][3000]; returns the encoder output [n_audio_ctx][n_state],
+// which lives in `buffers` until the next window.
+const std::vector<float>& encode_window(const Model& model, const std::vector<float>& mel_window, ThreadPool& pool,
+                                        EncoderBuffers& buffers, const EncoderProgress& progress = {});
 std::vector<float> encode_window(const Model& model, const std::vector<float>& mel_window, ThreadPool& pool,
                                  const EncoderProgress& progress = {});
 

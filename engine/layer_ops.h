@@ -1,10 +1,18 @@
 // Element-wise and row-wise steps shared by the encoder and the decoder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace mvw {
+
+// A buffer of at least n floats. Buffers only grow, so work of a shape seen
+// before neither allocates nor clears memory.
+inline float* at_least(std::vector<float>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
 
 // out[r] = (x[r] - mean) / sqrt(var + 1e-5) * w + b for every row of n values.
 void layer_norm(const float* x, int64_t rows, int64_t n, const std::vector<float>& w, const std::vector<float>& b,

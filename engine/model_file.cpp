@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 
 #include "little_endian.h"
+#include "thread_pool.h"
 
 namespace mvw {
 
@@ -179,19 +183,31 @@ bool any_non_finite(const uint8_t* data, int64_t count, size_t stride, Bits expo
 constexpr uint32_t kF32Exponent = 0x7f800000;
 constexpr uint16_t kF16Exponent = 0x7c00;
 
-// Whether a tensor's stored values (for quantised blocks: their scales and minimums) are all finite.
-bool all_finite(TensorType type, const uint8_t* data, int64_t elements) {
+// The same for the two f16 values (scale and minimum) that open each block of `stride` bytes,
+// read together: one pass over the blocks instead of one per value.
+bool any_non_finite_f16_pair(const uint8_t* data, int64_t count, size_t stride) {
+    constexpr uint32_t low = kF16Exponent, high = uint32_t{kF16Exponent} << 16;
+    uint32_t seen = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const uint32_t v = load_u32(data + static_cast<size_t>(i) * stride);
+        seen |= static_cast<uint32_t>((v & low) == low) | static_cast<uint32_t>((v & high) == high);
+    }
+    return seen != 0;
+}
+
+// Whether `count` stored values of `type` from `data` on (for quantised types: `count` blocks,
+// of which the scales and minimums are values) are all finite.
+bool all_finite(TensorType type, const uint8_t* data, int64_t count) {
     switch (type) {
         case TensorType::F32:
-            return !any_non_finite<uint32_t>(data, elements, 4, kF32Exponent);
+            return !any_non_finite<uint32_t>(data, count, 4, kF32Exponent);
         case TensorType::F16:
-            return !any_non_finite<uint16_t>(data, elements, 2, kF16Exponent);
+            return !any_non_finite<uint16_t>(data, count, 2, kF16Exponent);
         default: {
-            const int64_t blocks = elements / block_elements(type);
             const size_t stride = static_cast<size_t>(block_bytes(type));
             const bool has_minimum = type == TensorType::Q4_1 || type == TensorType::Q5_1;
-            return !any_non_finite<uint16_t>(data, blocks, stride, kF16Exponent) &&
-                   !(has_minimum && any_non_finite<uint16_t>(data + 2, blocks, stride, kF16Exponent));
+            return has_minimum ? !any_non_finite_f16_pair(data, count, stride)
+                               : !any_non_finite<uint16_t>(data, count, stride, kF16Exponent);
         }
     }
 }
@@ -201,6 +217,57 @@ struct Record {
     std::array<int64_t, 4> ne;
     const uint8_t* data;
 };
+
+// About this many bytes of a tensor are checked as one task: small enough to spread even one
+// large matrix over every thread, large enough that handing out tasks costs nothing.
+constexpr int64_t kScanSliceBytes = int64_t{1} << 20;
+
+// A run of values (or blocks) of one tensor, checked as one task.
+struct ScanSlice {
+    const std::string* name;
+    TensorType type;
+    const uint8_t* data;
+    int64_t count;
+};
+
+std::vector<ScanSlice> scan_slices(const std::map<std::string, Record>& records) {
+    std::vector<ScanSlice> slices;
+    for (const auto& [name, rec] : records) {
+        const bool quantised = rec.type != TensorType::F32 && rec.type != TensorType::F16;
+        const int64_t unit_bytes = quantised ? block_bytes(rec.type) : rec.type == TensorType::F32 ? 4 : 2;
+        const int64_t elements = rec.ne[0] * rec.ne[1] * rec.ne[2] * rec.ne[3];
+        const int64_t units = quantised ? elements / block_elements(rec.type) : elements;
+        const int64_t per_slice = std::max<int64_t>(1, kScanSliceBytes / unit_bytes);
+        for (int64_t first = 0; first < units; first += per_slice)
+            slices.push_back({&name, rec.type, rec.data + first * unit_bytes, std::min(per_slice, units - first)});
+    }
+    return slices;
+}
+
+// Refuses the model when any tensor holds an infinity or a NaN. Reading every stored value
+// touches the whole file, so the slices are spread over `pool` when there is one.
+void check_all_finite(const std::map<std::string, Record>& records, ThreadPool* pool, const CancelFlag& cancel) {
+    const std::vector<ScanSlice> slices = scan_slices(records);
+    std::vector<uint8_t> bad(slices.size(), 0);  // one byte per slice: no two tasks write the same one
+    const auto scan = [&](int64_t i) {
+        const ScanSlice& slice = slices[static_cast<size_t>(i)];
+        bad[static_cast<size_t>(i)] = !all_finite(slice.type, slice.data, slice.count);
+    };
+    const auto n = static_cast<int64_t>(slices.size());
+    if (pool) {
+        const CancelWatch watch(*pool, cancel);
+        pool->run(n, scan);
+    } else {
+        for (int64_t i = 0; i < n; ++i) {
+            cancel.check();
+            scan(i);
+        }
+    }
+    const auto first_bad = std::find(bad.begin(), bad.end(), uint8_t{1});
+    if (first_bad != bad.end())
+        throw ModelError("tensor '" + *slices[static_cast<size_t>(first_bad - bad.begin())].name +
+                         "' holds values that are not finite");
+}
 
 // Reads one tensor record header and its data, checking every field.
 std::pair<std::string, Record> read_record(Reader& r, const std::map<std::string, Expected>& expected,
@@ -242,8 +309,6 @@ std::pair<std::string, Record> read_record(Reader& r, const std::map<std::string
     if (rec.ne[0] % block_elements(type) != 0) throw ModelError("tensor '" + name + "' not made of whole blocks");
     const int64_t bytes = elements / block_elements(type) * block_bytes(type);
     rec.data = r.take(static_cast<size_t>(bytes), ("the data of tensor '" + name + "'").c_str());
-    if (!all_finite(type, rec.data, elements))
-        throw ModelError("tensor '" + name + "' holds values that are not finite");
     return {std::move(name), rec};
 }
 
@@ -305,7 +370,7 @@ void assemble(Model& m, const TensorTable& t) {
 }  // namespace
 
 std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared_ptr<const void> owner,
-                                   const CancelFlag& cancel) {
+                                   const CancelFlag& cancel, ThreadPool* pool) {
     Reader r(data, size);
     const uint32_t magic = load_u32(r.take(4, "the magic number"));
     if (magic != kMagic) throw ModelError("not a ggml model file (bad magic)");
@@ -350,6 +415,7 @@ std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared
     for (const auto& [name, e] : expected)
         if (!records.count(name)) throw ModelError("tensor '" + name + "' is missing");
 
+    check_all_finite(records, pool, cancel);
     cancel.check();
     assemble(*model, TensorTable(std::move(records)));
     return model;
@@ -367,7 +433,7 @@ struct Mapping {
 
 }  // namespace
 
-std::unique_ptr<Model> load_model(const std::string& path, const CancelFlag& cancel) {
+std::unique_ptr<Model> load_model(const std::string& path, const CancelFlag& cancel, ThreadPool* pool) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw ModelError("cannot open '" + path + "': " + std::strerror(errno));
     struct stat st {};
@@ -383,9 +449,12 @@ std::unique_ptr<Model> load_model(const std::string& path, const CancelFlag& can
     }
     mapping->addr = mmap(nullptr, mapping->size, PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
-    if (mapping->addr == MAP_FAILED) throw ModelError("cannot map '" + path + "': " + std::strerror(errno));
+    if (mapping->addr == MAP_FAILED) {
+        if (errno == ENOMEM) throw std::bad_alloc();
+        throw ModelError("cannot map '" + path + "': " + std::strerror(errno));
+    }
     const auto* bytes = static_cast<const uint8_t*>(mapping->addr);
-    return parse_model(bytes, mapping->size, mapping, cancel);
+    return parse_model(bytes, mapping->size, mapping, cancel, pool);
 }
 
 }  // namespace mvw

@@ -93,13 +93,17 @@ struct Model {
     std::shared_ptr<const void> storage;
 };
 
+class ThreadPool;
+
 // Parses a whole model held in memory; the bytes must outlive the model
 // (the caller may hand over their ownership through `owner`). A raised
-// `cancel` stops the parse between tensors with Cancelled.
+// `cancel` stops the parse between tensors with Cancelled. Every stored
+// value is checked to be finite, spread over `pool` when one is given.
 std::unique_ptr<Model> parse_model(const uint8_t* data, size_t size, std::shared_ptr<const void> owner = {},
-                                   const CancelFlag& cancel = CancelFlag());
+                                   const CancelFlag& cancel = CancelFlag(), ThreadPool* pool = nullptr);
 
 // Maps the file at `path` and parses it. Throws ModelError with the reason.
-std::unique_ptr<Model> load_model(const std::string& path, const CancelFlag& cancel = CancelFlag());
+std::unique_ptr<Model> load_model(const std::string& path, const CancelFlag& cancel = CancelFlag(),
+                                  ThreadPool* pool = nullptr);
 
 }  // namespace mvw

@@ -472,7 +472,6 @@ void gemm_f32_nt_serial(int64_t m, int64_t n, int64_t k, const float* a, int64_t
 
 namespace {
 
-constexpr int64_t kQBlockM = 64;
 constexpr int64_t kQBlockN = 32;
 
 // Activations quantised to 8-bit blocks of 32, as the reference engine does
@@ -503,12 +502,23 @@ void quantize_activation_row(const float* x, int64_t n, int8_t* q, float* d, flo
     }
 }
 
-QuantActivations quantize_activations(const float* x, int64_t rows, int64_t cols, ThreadPool& pool) {
-    QuantActivations qa;
+// A buffer of at least n elements that only grows, so products of a shape
+// seen before neither allocate nor clear memory.
+template <typename T>
+void grow_to(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+}
+
+// Quantises into the calling thread's buffers, valid until its next product.
+const QuantActivations& quantize_activations(const float* x, int64_t rows, int64_t cols, ThreadPool& pool) {
+    // The workers below fill the caller's buffers: a name of a thread_local
+    // inside their task would be their own.
+    thread_local QuantActivations buffers;
+    QuantActivations& qa = buffers;
     qa.blocks = cols / 32;
-    qa.q.resize(static_cast<size_t>(rows * cols));
-    qa.d.resize(static_cast<size_t>(rows * qa.blocks));
-    qa.s.resize(static_cast<size_t>(rows * qa.blocks));
+    grow_to(qa.q, static_cast<size_t>(rows * cols));
+    grow_to(qa.d, static_cast<size_t>(rows * qa.blocks));
+    grow_to(qa.s, static_cast<size_t>(rows * qa.blocks));
     const int64_t chunk = 16;
     const auto quantize_chunk = [&](int64_t t) {
         for (int64_t r = t * chunk; r < std::min(rows, (t + 1) * chunk); ++r)
@@ -713,14 +723,23 @@ void qdot_direct_rows(const WeightMatrix& wm, const QuantActivations& qa, int64_
             return qdot_direct_avx2<kType, 2>(wm, qa, r0, r1, y);
         case 3:
             return qdot_direct_avx2<kType, 3>(wm, qa, r0, r1, y);
-        default:
+        case 4:
             return qdot_direct_avx2<kType, 4>(wm, qa, r0, r1, y);
+        case 5:
+            return qdot_direct_avx2<kType, 5>(wm, qa, r0, r1, y);
+        case 6:
+            return qdot_direct_avx2<kType, 6>(wm, qa, r0, r1, y);
+        case 7:
+            return qdot_direct_avx2<kType, 7>(wm, qa, r0, r1, y);
+        default:
+            return qdot_direct_avx2<kType, 8>(wm, qa, r0, r1, y);
     }
 }
 
-// Up to four activation rows through the direct kernel; false if there are more.
+// Up to eight activation rows (a step of every sampled candidate) through the
+// direct kernel; false if there are more.
 bool matmul_direct_avx2(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, float* y, ThreadPool& pool) {
-    if (n_x > 4) return false;
+    if (n_x > 8) return false;
     constexpr int64_t kRows = 64;
     pool.run((wm.rows + kRows - 1) / kRows, [&](int64_t t) {
         const int64_t r0 = t * kRows, r1 = std::min(wm.rows, r0 + kRows);
@@ -742,15 +761,16 @@ bool matmul_direct_avx2(const WeightMatrix& wm, const QuantActivations& qa, int6
 #endif
 
 void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float* y, ThreadPool& pool) {
-    const QuantActivations qa = quantize_activations(x, n_x, wm.cols, pool);
+    const QuantActivations& qa = quantize_activations(x, n_x, wm.cols, pool);
     const BlockLayout l = layout_of(wm.type);
     const bool has_min = l.min_at >= 0;
 #if MVW_X86
     if (g_simd && matmul_direct_avx2(wm, qa, n_x, y, pool)) return;
 #endif
-    // Few activation rows (decoding): large weight blocks; many rows: square-ish tiles.
-    const int64_t bm = n_x <= 8 ? n_x : kQBlockM;
-    for_each_block(n_x, wm.rows, bm, kQBlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
+    // Each block of weight rows is unpacked once and met by every activation row.
+    const int64_t m0 = 0, m1 = n_x;
+    pool.run((wm.rows + kQBlockN - 1) / kQBlockN, [&](int64_t t) {
+        const int64_t n0 = t * kQBlockN, n1 = std::min(wm.rows, n0 + kQBlockN);
         thread_local PackedWeights p;
         p.rows = n1 - n0;
         p.blocks = wm.cols / 32;
@@ -788,8 +808,11 @@ void matmul_float(const WeightMatrix& wm, const float* x, int64_t n_x, float* y,
                     pool, Operands::F32);
         return;
     }
-    std::vector<float> xr(static_cast<size_t>(n_x * wm.cols));
-    for (size_t i = 0; i < xr.size(); ++i) xr[i] = wm.type == TensorType::F16 ? round_to_f16(x[i]) : x[i];
+    thread_local std::vector<float> rounded;  // the caller's; the workers read it through xr
+    std::vector<float>& xr = rounded;
+    const size_t n = static_cast<size_t>(n_x * wm.cols);
+    grow_to(xr, n);
+    for (size_t i = 0; i < n; ++i) xr[i] = wm.type == TensorType::F16 ? round_to_f16(x[i]) : x[i];
     const int64_t bm = n_x <= 8 ? n_x : kF32BlockM;
     for_each_block(n_x, wm.rows, bm, kF32BlockN, pool, [&](int64_t m0, int64_t m1, int64_t n0, int64_t n1) {
         thread_local std::vector<float> wf;

@@ -56,4 +56,17 @@ private:
     CancelFlag cancel_;
 };
 
+// Makes the pool stop a run's work once the caller's cancel cell is set, for as
+// long as the watch lives.
+class CancelWatch {
+public:
+    CancelWatch(ThreadPool& pool, CancelFlag flag) : pool_(pool) { pool_.watch(flag); }
+    ~CancelWatch() { pool_.watch(CancelFlag()); }
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+
+private:
+    ThreadPool& pool_;
+};
+
 }  // namespace mvw

@@ -18,7 +18,7 @@ class AppServices : public QObject {
   Q_OBJECT
 
  public:
-  // `catalogue`: the models offered and where they are fetched from (tests give local addresses).
+  // `catalogue` names the models the pages offer; tests give one that lists their own models.
   AppServices(QString dataDir, AppSettings &settings, ModelCatalogue catalogue = modelCatalogue(),
               QObject *parent = nullptr);
 

@@ -61,14 +61,8 @@ QString friendly(const ChannelError &error) {
   return error.message() ? QString::fromStdString(*error.message()) : code;
 }
 
-// The text of an unexpected failure; the engine's "cannot load model" becomes advice.
-QString failureText(const std::exception &error) {
-  const QString text = QString::fromUtf8(error.what());
-  if (text.contains("cannot load model")) {
-    return QStringLiteral("Không mở được model, có thể máy thiếu RAM. Hãy tải model \"Nhẹ\" trong mục Model.");
-  }
-  return text;
-}
+const QString kModelMemoryText =
+    QStringLiteral("Không mở được model, có thể máy thiếu RAM. Hãy tải model \"Nhẹ\" trong mục Model.");
 
 // A number of seconds in its shortest decimal form: 2.5, 13.042, 2.
 QString shortestSeconds(qint64 ms) {
@@ -196,7 +190,7 @@ AsyncTask ProjectJobs::_run(QStringList steps, Work work, QString subtitle, QStr
   } catch (const std::system_error &e) {
     error = *_cancelled ? kCancelledText : writeFailureText(e, QStringLiteral("dự án"));
   } catch (const std::exception &e) {
-    error = *_cancelled ? kCancelledText : failureText(e);
+    error = *_cancelled ? kCancelledText : QString::fromUtf8(e.what());
   } catch (...) {
     error = *_cancelled ? kCancelledText : QStringLiteral("Đã có lỗi không xác định.");
   }
@@ -237,12 +231,38 @@ AsyncTask ProjectJobs::_extractAudio(std::vector<float> &samples, qint64 &elapse
   samples = co_await read;
 }
 
-QFuture<TranscribeResult> ProjectJobs::_recognise(const ModelInfo &model, std::vector<float> samples, bool translate) {
+AsyncTask ProjectJobs::_recognise(ModelInfo model, std::vector<float> samples, bool translate,
+                                  TranscribeResult &result) {
   const ModelInfo &vad = _models.catalogue().voiceActivity;
   _job = std::make_shared<TranscribeJob>(kLongestSegmentChars, _models.path(model), std::move(samples),
                                          transcribeThreadCount(), _models.has(vad) ? _models.path(vad) : QString(),
                                          _project->language, translate);
-  return _job->result();
+  const QFuture<TranscribeResult> recognised = _job->result();
+  bool damaged = false;
+  try {
+    result = co_await recognised;
+  } catch (const ModelLoadError &e) {
+    if (e.outOfMemory()) throw UserError(kModelMemoryText);
+    damaged = true;
+  }
+  if (damaged) {
+    const AsyncTask refused = _refuseDamagedModel(model);
+    co_await refused;
+  }
+}
+
+// The engine refused a model of the catalogue's size. One that is not the catalogue's file
+// is removed, so that it is offered for download again; one that is, is kept.
+AsyncTask ProjectJobs::_refuseDamagedModel(ModelInfo model) {
+  const QFuture<bool> checked = runAsync([store = _models, model, cancelled = _cancelled] {
+    return store.intact(model, [cancelled] { return cancelled->load(); });
+  });
+  const bool intact = co_await checked;
+  _throwIfCancelled();
+  const QString name = "\"" + model.label + "\"";
+  if (intact) throw UserError("Không mở được model " + name + ". Hãy chọn model khác trong mục Model.");
+  QFile::remove(_models.path(model));
+  throw UserError("Model " + name + " bị hỏng nên đã được xóa khỏi máy. Hãy tải lại model này trong mục Model.");
 }
 
 QFuture<void> ProjectJobs::transcribe() {
@@ -277,8 +297,9 @@ AsyncTask ProjectJobs::_transcribeWork() {
   _throwIfCancelled();
 
   _step(2);
-  const QFuture<TranscribeResult> recognised = _recognise(*model, std::move(samples), false);
-  const TranscribeResult result = co_await recognised;
+  TranscribeResult result;
+  const AsyncTask recognised = _recognise(*model, std::move(samples), false, result);
+  co_await recognised;
 
   const QString nothingHeard = "Không nghe thấy lời nói nào trong video. Nếu video có người nói bằng ngôn ngữ khác " +
                                languageName(project.language) + ", hãy đổi ngôn ngữ khi tạo dự án.";
@@ -378,8 +399,9 @@ AsyncTask ProjectJobs::_translateAudioWork(QString modelFile) {
   co_await extraction;
 
   _step(1);
-  const QFuture<TranscribeResult> recognised = _recognise(model, std::move(samples), true);
-  const TranscribeResult result = co_await recognised;
+  TranscribeResult result;
+  const AsyncTask recognised = _recognise(model, std::move(samples), true, result);
+  co_await recognised;
   const Segments list = attachTranslations(project.segments, normalizeSegments(result.segments));
   const bool anyTranslated =
       std::any_of(list.begin(), list.end(), [](const Segment &cue) { return cue.translation.has_value(); });

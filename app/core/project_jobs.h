@@ -87,7 +87,10 @@ class ProjectJobs : public QObject {
   AsyncTask _retranscribeWork(QString language);
   AsyncTask _ensureSpace(qint64 bytes, QString what);
   AsyncTask _extractAudio(std::vector<float> &samples, qint64 &elapsedMs);
-  QFuture<TranscribeResult> _recognise(const ModelInfo &model, std::vector<float> samples, bool translate);
+  // Runs the engine on `samples` with `model` into `result`. A model the engine refuses fails
+  // with the memory advice or, when damaged, with the offer to download it again.
+  AsyncTask _recognise(ModelInfo model, std::vector<float> samples, bool translate, TranscribeResult &result);
+  AsyncTask _refuseDamagedModel(ModelInfo model);
   void _step(int index);
   void _pollNative();
   void _showPercent(int percent);

@@ -3,10 +3,15 @@
 #include <climits>
 #include <dlfcn.h>
 #include <memory>
+#include <string_view>
 
 namespace vexila {
 
 namespace {
+
+// How the engine begins the error of a model it refused, and the whole reason when memory ran out.
+const QString kCannotLoadModel = QStringLiteral("cannot load model");
+constexpr std::string_view kOutOfMemory = "cannot load model: out of memory";
 
 using TranscribeFunction = const char *(*)(const char *model, const float *samples, int32_t count, const char *language,
                                            int32_t threads, int32_t maxSegmentChars, const char *vadModel,
@@ -63,13 +68,18 @@ const Json &requireArray(const Json &object, const char *key) {
 
 }  // namespace
 
+bool ModelLoadError::outOfMemory() const { return std::string_view(what()).ends_with(kOutOfMemory); }
+
 const std::string &speechEngineLibrary() { return libraryName(); }
 void setSpeechEngineLibrary(const std::string &nameOrPath) { libraryName() = nameOrPath; }
 
 TranscribeResult decodeTranscription(const std::string &text) {
   const Json answer = Json::parse(text);
   requireObject(answer, "engine answer");
-  if (const auto error = optionalString(answer, "error")) throw TranscribeError(error->toStdString());
+  if (const auto error = optionalString(answer, "error")) {
+    if (error->contains(kCannotLoadModel)) throw ModelLoadError(error->toStdString());
+    throw TranscribeError(error->toStdString());
+  }
   TranscribeResult result;
   for (const Json &segment : requireArray(answer, "segments")) result.segments.append(segmentFrom(segment));
   if (answer.contains("words") && !answer["words"].is_null()) {

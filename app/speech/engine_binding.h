@@ -27,6 +27,14 @@ class TranscribeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The engine refused the model file: the machine lacked the memory for it, or the file is
+// damaged (any other reason the engine gives).
+class ModelLoadError : public TranscribeError {
+ public:
+  using TranscribeError::TranscribeError;
+  bool outOfMemory() const;
+};
+
 // Everything one engine call needs, owned by the call.
 struct TranscribeRequest {
   std::string engineLibrary;  // file name looked up by the dynamic loader, or a path
@@ -51,7 +59,8 @@ void setSpeechEngineLibrary(const std::string &nameOrPath);
 // malformed answer.
 TranscribeResult runTranscription(const TranscribeRequest &request, int32_t *progressCell, int32_t *cancelFlag);
 
-// The engine's JSON answer as a result; "error" becomes a TranscribeError.
+// The engine's JSON answer as a result; "error" becomes a TranscribeError, a ModelLoadError
+// when the engine could not load the model.
 TranscribeResult decodeTranscription(const std::string &json);
 
 }  // namespace vexila

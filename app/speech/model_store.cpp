@@ -52,7 +52,15 @@ QString ModelStore::path(const ModelInfo &model) const { return _directory + QLa
 
 QString ModelStore::partPath(const ModelInfo &model) const { return path(model) + QStringLiteral(".part"); }
 
-bool ModelStore::has(const ModelInfo &model) const { return QFileInfo::exists(path(model)); }
+bool ModelStore::has(const ModelInfo &model) const {
+  const QFileInfo file(path(model));
+  return file.isFile() && file.size() == model.sizeBytes;
+}
+
+bool ModelStore::intact(const ModelInfo &model, const std::function<bool()> &shouldStop) const {
+  if (model.sha256.isEmpty()) return true;
+  return fileSha256Hex(path(model), shouldStop) == model.sha256;
+}
 
 std::optional<ModelInfo> ModelStore::preferred() const {
   if (const std::optional<QString> chosen = _chosen ? _chosen() : std::nullopt) {

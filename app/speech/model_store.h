@@ -20,7 +20,9 @@ struct ModelDownloadCallbacks {
 // The model files in the data directory: where each lives, which are there, which one
 // recognition uses, and their downloads. A download in progress is kept beside the model
 // as its part file (the model's name + ".part"); only a complete part file whose digest
-// matches becomes the model.
+// matches becomes the model. A model file of another size than the catalogue's (empty,
+// cut short, or anything else put there) does not count as present: it is offered for
+// download again, and the download replaces it.
 class ModelStore {
  public:
   // Returns the file name of the model the user chose, if any.
@@ -31,7 +33,11 @@ class ModelStore {
   const ModelCatalogue &catalogue() const { return _catalogue; }
   QString path(const ModelInfo &model) const;
   QString partPath(const ModelInfo &model) const;
+  // Whether the model's file is there with the catalogue's size.
   bool has(const ModelInfo &model) const;
+  // Whether the model's file holds the catalogue's digest (true where the catalogue has none).
+  // Reads the whole file: call it on a worker thread; false when `shouldStop` says yes first.
+  bool intact(const ModelInfo &model, const std::function<bool()> &shouldStop = {}) const;
 
   // The chosen model when it is in the catalogue and present, else the first present
   // model in catalogue order, else none.

@@ -13,11 +13,6 @@ const QString kShortHost = QStringLiteral("youtu.be");
 const QStringList kMainHosts = {"youtube.com", "www.youtube.com", "m.youtube.com", "music.youtube.com"};
 const QStringList kIdPrefixes = {"shorts", "live", "embed"};
 
-bool isVideoId(const QString &candidate) {
-  static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9_-]{11}$"));
-  return pattern.match(candidate).hasMatch();
-}
-
 // The path's segments, each decoded on its own so that an encoded "/" stays inside its
 // segment. A trailing slash gives a last, empty segment.
 QStringList pathSegments(const QUrl &url) {
@@ -53,9 +48,14 @@ std::optional<QString> youtubeVideoId(const QString &text) {
     const QUrl url(match.next().captured(), QUrl::StrictMode);
     if (!url.isValid() || !url.userInfo().isEmpty() || url.port() != -1) continue;
     const std::optional<QString> candidate = candidateId(url);
-    if (candidate && isVideoId(*candidate)) return candidate;
+    if (candidate && isYoutubeVideoId(*candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+bool isYoutubeVideoId(const QString &candidate) {
+  static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9_-]{11}$"));
+  return pattern.match(candidate).hasMatch();
 }
 
 QString youtubeWatchLink(const QString &videoId) { return "https://www.youtube.com/watch?v=" + videoId; }

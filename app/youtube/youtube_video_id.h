@@ -12,6 +12,9 @@ namespace vexila {
 // exactly 11 of the characters A–Z, a–z, 0–9, "_" and "-" is passed over.
 std::optional<QString> youtubeVideoId(const QString &text);
 
+// Whether `candidate` has the form of a video id: exactly 11 of the characters above.
+bool isYoutubeVideoId(const QString &candidate);
+
 // The one link handed to outside programs for a video: made from a checked id, never from
 // what the user typed.
 QString youtubeWatchLink(const QString &videoId);

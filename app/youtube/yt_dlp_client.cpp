@@ -181,6 +181,11 @@ QFuture<YtDlpClient::Info> YtDlpClient::_info(const QString &videoId, int timeou
     promise->setException(error);
     promise->finish();
   };
+  // An id read back from a project file is checked again: nothing else ever reaches yt-dlp.
+  if (!isYoutubeVideoId(videoId)) {
+    fail(std::make_exception_ptr(std::runtime_error("yt-dlp: not a video id")));
+    return promise->future();
+  }
   QProcess *process = _spawn(QStringList{"-J"} + kQuiet + QStringList{"--", youtubeWatchLink(videoId)}, fail);
   if (!process) return promise->future();
 
@@ -243,7 +248,7 @@ QFuture<void> YtDlpClient::streamBytes(const QString &videoId, const QString &st
     promise->setException(error);
     promise->finish();
   };
-  if (!isFormatId(streamId)) {
+  if (!isFormatId(streamId) || !isYoutubeVideoId(videoId)) {
     fail(std::make_exception_ptr(std::runtime_error("yt-dlp: unexpected format id")));
     return promise->future();
   }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -107,17 +108,32 @@ double best_of_5_step_ms(const mvw::Model &model, const mvw::CrossCache &cross, 
   double best = 1e30;
   for (int run = 0; run < 3; ++run) {
     std::vector<mvw::DecoderSequence> seqs;
-    for (int j = 0; j < 5; ++j) {
-      seqs.emplace_back(model);
-      seqs.back().feed({50258, 50259, 50359, 50364}, cross, pool);
+    for (int j = 0; j < 5; ++j) seqs.emplace_back(model);
+    seqs[0].feed({50258, 50259, 50359, 50364}, cross, pool);
+    std::vector<mvw::DecoderSequence *> all;
+    for (auto &seq : seqs) {
+      if (&seq != &seqs[0]) seq.copy_prefix_from(seqs[0]);
+      all.push_back(&seq);
     }
+    mvw::DecoderBatch batch(model);
+    std::vector<int32_t> tokens(5);
     const double seconds = secondsOf([&] {
-      for (int i = 0; i < steps; ++i)
-        for (int j = 0; j < 5; ++j) seqs[static_cast<size_t>(j)].feed({220 + i + 7 * j}, cross, pool);
+      for (int i = 0; i < steps; ++i) {
+        for (int j = 0; j < 5; ++j) tokens[static_cast<size_t>(j)] = 220 + i + 7 * j;
+        batch.feed_each(all, tokens, cross, pool);
+      }
     });
     best = std::min(best, seconds * 1000.0 / steps);
   }
   return best;
+}
+
+// Headerless little-endian float32 samples (the fixtures' .f32 clips).
+std::vector<float> read_floats(const fs::path &path) {
+  std::vector<float> x(fs::file_size(path) / sizeof(float));
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char *>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
+  return x;
 }
 
 std::vector<float> noise(double seconds) {
@@ -128,19 +144,34 @@ std::vector<float> noise(double seconds) {
   return x;
 }
 
-// Runs fn in a child process and returns the child's peak resident memory in MB.
+struct ChildUsage {
+  double peak_mb = 0;
+  long minor_faults = 0;  // pages the kernel had to map (and zero) for the child
+};
+
+// Runs fn in a child process and returns what the child alone used.
 template <typename Fn>
-double child_peak_mb(const Fn &fn) {
+ChildUsage child_usage(const Fn &fn) {
   const pid_t pid = fork();
   if (pid == 0) {
     fn();
     _exit(0);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
   rusage ru{};
-  getrusage(RUSAGE_CHILDREN, &ru);
-  return ru.ru_maxrss / 1024.0;
+  wait4(pid, &status, 0, &ru);
+  return {ru.ru_maxrss / 1024.0, ru.ru_minflt};
+}
+
+// A transcription of `seconds` of noise with the default options (fallback on).
+ChildUsage transcribe_noise(const std::string &path, int threads, double seconds) {
+  return child_usage([&] {
+    const auto m = mvw::load_model(path);
+    mvw::ThreadPool p(threads);
+    mvw::Transcriber tr(*m, p);
+    const std::vector<float> x = noise(seconds);
+    tr.run(x.data(), static_cast<int64_t>(x.size()), mvw::TranscribeOptions{});
+  });
 }
 
 // What a transcription holds at its largest: the model, one window's
@@ -184,12 +215,15 @@ int main(int argc, char **argv) {
   std::printf("machine: sgemm peak %.1f GFLOP/s (OpenBLAS), read bandwidth %.1f GB/s\n", peak, bw);
 
   // The file is in the page cache after the first run: what is left is the loader's own work,
-  // its checks of every header and of every stored value included.
-  const double t_load = bestOf(5, [&] { (void)mvw::load_model(base); });
-  std::printf("model load (base q5_1, %.0f MB, file cached): %.1f ms\n", fs::file_size(base) / 1e6, t_load * 1000.0);
-
-  const auto model = mvw::load_model(base);
+  // its checks of every header and of every stored value included, alone and with the value
+  // checks spread over the pool as the engine loads.
   mvw::ThreadPool pool(threads);
+  const double t_load_alone = bestOf(5, [&] { (void)mvw::load_model(base); });
+  const double t_load = bestOf(5, [&] { (void)mvw::load_model(base, mvw::CancelFlag(), &pool); });
+  std::printf("model load (base q5_1, %.0f MB, file cached): %.1f ms on one thread, %.1f ms on the pool\n",
+              fs::file_size(base) / 1e6, t_load_alone * 1000.0, t_load * 1000.0);
+
+  const auto model = mvw::load_model(base, mvw::CancelFlag(), &pool);
   const std::vector<float> audio = noise(30.0);
   const auto mel = mvw::compute_log_mel(audio.data(), static_cast<int64_t>(audio.size()), model->mel_filters.data(),
                                         model->hp.n_mels, pool);
@@ -230,20 +264,33 @@ int main(int argc, char **argv) {
       "greedy step at those positions (target <= 1.3; reference 3.4 ms) | ratio to streaming %.2f\n",
       best_of_5, best_of_5 / step_4_103, best_of_5 / stream_ms);
 
-  const double base_mb = child_peak_mb([&] {
-    const auto m = mvw::load_model(base);
-    mvw::ThreadPool p(threads);
-    mvw::Transcriber tr(*m, p);
-    const std::vector<float> x = noise(30.0);
-    mvw::TranscribeOptions o;
-    tr.run(x.data(), static_cast<int64_t>(x.size()), o);
-  });
-  std::printf("peak memory, base q5_1 transcribing 30 s: %.0f MB (target < 300 MB)\n", base_mb);
+  {
+    // Speech that makes the decoder fall back to sampling: the five candidates of each
+    // temperature are decoded side by side.
+    const std::vector<float> speech = read_floats(fixtures / "audio/vi_36s.f32");
+    mvw::Transcriber tr(*model, pool);
+    const double t_fallback = secondsOf([&] { tr.run(speech.data(), static_cast<int64_t>(speech.size()), {}); });
+    mvw::TranscribeOptions greedy;
+    greedy.temperature_fallback = false;
+    const double t_greedy = secondsOf([&] { tr.run(speech.data(), static_cast<int64_t>(speech.size()), greedy); });
+    std::printf("transcribing vi_36s (base q5_1, language vi): %.2f s with temperature fallback, %.2f s without\n",
+                t_fallback, t_greedy);
+  }
+
+  const ChildUsage short_run = transcribe_noise(base, threads, 30.0);
+  const ChildUsage long_run = transcribe_noise(base, threads, 120.0);
+  std::printf("peak memory, base q5_1 transcribing 30 s: %.0f MB (target < 300 MB); 120 s: %.0f MB\n",
+              short_run.peak_mb, long_run.peak_mb);
+  std::printf(
+      "page faults, base q5_1: %ld transcribing 30 s, %ld transcribing 120 s: the later windows cost %ld "
+      "(%.1f MB of fresh pages; target: none beyond the first window)\n",
+      short_run.minor_faults, long_run.minor_faults, long_run.minor_faults - short_run.minor_faults,
+      (long_run.minor_faults - short_run.minor_faults) * 4096.0 / 1e6);
 
   if (large) {
     const fs::path large_path = bench::cachedRandomModel(cache, bench::kLargeV3Dims, bench::WeightType::Q5_0,
                                                          (fixtures / "models/tiny-random-v3-q5_0.bin").string());
-    const double large_mb = child_peak_mb([&] { hold_worst_case(large_path.string(), threads); });
+    const double large_mb = child_usage([&] { hold_worst_case(large_path.string(), threads); }).peak_mb;
     std::printf("peak memory, large-v3 q5_0 (file %.0f MB): %.0f MB (target < 2500 MB)\n",
                 fs::file_size(large_path) / 1e6, large_mb);
   }

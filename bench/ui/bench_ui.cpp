@@ -14,6 +14,7 @@
 #include "core/ui/panel.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_controller.h"
+#include "sheet_figures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,5 +146,6 @@ int main(int argc, char **argv) {
       app, [&] { showPanel(navigator, panelContent()); }, Overlay::kEnterMs);
   std::printf("side panel opening: %.0f frames/s, %.1f ms to draw a frame, target >= 50 frames/s\n", panelFps,
               panelDraw);
+  printSheetFigures(home.path());
   return 0;
 }

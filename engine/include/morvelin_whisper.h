@@ -5,7 +5,9 @@
  *   on success {"segments":[{"startMs","endMs","text"}...],
  *               "words":[{"s","e","t"}...], "loadMs", "runMs", "lang"}
  *   on failure {"error": "..."}; a model that cannot be loaded gives a text
- *   containing "cannot load model" and the reason.
+ *   containing "cannot load model" and the reason, which is exactly
+ *   "cannot load model: out of memory" when the machine lacks the memory and
+ *   names what is wrong with the file otherwise.
  */
 #ifndef MORVELIN_WHISPER_H
 #define MORVELIN_WHISPER_H

@@ -167,8 +167,8 @@ void write_mel(const std::string& path, const mvw::LogMel& mel) {
 
 // The dumps: each computes only what it needs.
 void run_dumps(const Args& a, const std::vector<float>& samples) {
-    const auto model = mvw::load_model(a.model);
     mvw::ThreadPool pool(a.threads);
+    const auto model = mvw::load_model(a.model, mvw::CancelFlag(), &pool);
     const mvw::SampleBuffer audio(samples.data(), static_cast<int64_t>(samples.size()));
     const mvw::LogMel mel(audio, model->mel_filters.data(), model->hp.n_mels, pool);
     if (!a.dump_mel.empty()) write_mel(a.dump_mel, mel);

@@ -178,8 +178,11 @@ QFuture<void> whenReady(Downloads &downloads, std::function<bool()> ready) {
 
 }  // namespace
 
-CliCommands::CliCommands(QString dataDir, InterruptWatcher &interrupts)
-    : _dataDir(std::move(dataDir)), _interrupts(interrupts), _models(_dataDir, [] { return settings().model(); }) {}
+CliCommands::CliCommands(QString dataDir, InterruptWatcher &interrupts, const ModelCatalogue &catalogue)
+    : _dataDir(std::move(dataDir)),
+      _interrupts(interrupts),
+      _models(
+          _dataDir, [] { return settings().model(); }, catalogue) {}
 
 QString CliCommands::usage() {
   return QStringLiteral(

@@ -24,7 +24,7 @@ class CliCommands : public QObject {
   Q_OBJECT
 
  public:
-  CliCommands(QString dataDir, InterruptWatcher &interrupts);
+  CliCommands(QString dataDir, InterruptWatcher &interrupts, const ModelCatalogue &catalogue);
 
   // Runs the command line `args` (without the program name); `status` receives the exit status.
   AsyncTask run(QStringList args, int &status);

@@ -94,6 +94,8 @@ QList<GalleryShot> galleryShots() {
       {"licence-detail", [](GalleryContext &c) { c.navigator.push(new LicenseDetailPage(sampleComponent())); }},
   };
   shots += projectShots();
+  shots += sheetsShots();
+  shots += youtubeShots();
   shots += homeShots();
   return shots;
 }

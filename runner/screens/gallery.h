@@ -25,9 +25,13 @@ struct GalleryShot {
 };
 
 QList<GalleryShot> galleryShots();
+// The YouTube watch page in its states.
+QList<GalleryShot> youtubeShots();
 
 // The project page, its processing view and its export and share panels.
 QList<GalleryShot> projectShots();
+// The editor's sheets: style, cue edit, hook title, tools, fillers, silences, find and replace.
+QList<GalleryShot> sheetsShots();
 
 // The home screen, its panels and dialogs, the first-run guide and the settings page.
 QList<GalleryShot> homeShots();

@@ -142,13 +142,15 @@ QList<GalleryShot> projectShots() {
        [](GalleryContext &c) {
          installScriptedEngine({});
          const ProjectPtr project = exportedProject(c.services);
-         showSharePanel(openPage(c, project), *project->exportPath, QStringLiteral("Xuất xong trong 9 giây · 6,2 MB"));
+         showSharePanel(openPage(c, project), *project->exportPath, QStringLiteral("Xuất xong trong 9 giây · 6.2 MB"));
        }},
       {"retranscribe-dialog",
        [](GalleryContext &c) {
          installScriptedEngine({});
+         // As a person with the light model sees it (the gallery's data folder holds no model).
          ProjectPage *page = openPage(c, sampleProject(c.services, true));
-         confirmRetranscribe(page, page->jobs(), QStringLiteral("en"));
+         const auto model = c.services.models().catalogue().find(QStringLiteral("ggml-base-q5_1.bin"));
+         showDialog(page, retranscribeQuestion(QStringLiteral("en"), model ? model->label : QString()));
        }},
   };
 }

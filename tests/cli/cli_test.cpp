@@ -44,16 +44,13 @@ TEST(VexilaCli, InterruptStopsTheJobLikeTheStopButton) {
   const QString id = created.out.trimmed();
 
   QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("XDG_DATA_HOME", home.path());
-  process.setProcessEnvironment(environment);
   QString progress;
   QObject::connect(&process, &QProcess::readyReadStandardError, [&] {
     const bool first = !progress.contains("Nhận diện giọng nói");
     progress += QString::fromUtf8(process.readAllStandardError());
     if (first && progress.contains("Nhận diện giọng nói")) ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   });
-  process.start(VEXILA_CLI_PATH, {"transcribe", id});
+  startCli(process, home.path(), {"transcribe", id});
   ASSERT_TRUE(process.waitForStarted());
   while (process.state() != QProcess::NotRunning) process.waitForFinished(50);
   progress += QString::fromUtf8(process.readAllStandardError());

@@ -145,12 +145,9 @@ TEST(BadMoments, CtrlCAtAnyMomentStopsTheCommandAndLeavesNoProject) {
     QTemporaryDir home;
     dataFolderWithModel(home.path());
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_DATA_HOME", home.path());
-    process.setProcessEnvironment(environment);
     // Ignored until the program installs its own handler, so that no Ctrl-C lands before it.
     process.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
-    process.start(VEXILA_CLI_PATH, {QString::fromUtf8(command), video});
+    startCli(process, home.path(), {QString::fromUtf8(command), video});
     ASSERT_TRUE(process.waitForStarted());
     // Ctrl-C again and again, as an impatient user presses it, until the command ends.
     while (!process.waitForFinished(20)) ::kill(static_cast<pid_t>(process.processId()), SIGINT);

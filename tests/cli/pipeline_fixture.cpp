@@ -1,6 +1,9 @@
 #include "pipeline_fixture.h"
 
+#include "catalogue_file.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -88,21 +91,47 @@ QString dataFolderWithModel(const QString &parent) {
   return data;
 }
 
+vexila::ModelCatalogue testCatalogue() {
+  static const vexila::ModelCatalogue catalogue = [] {
+    vexila::ModelCatalogue result = vexila::modelCatalogue({"http://127.0.0.1:9/", "http://127.0.0.1:9/"});
+    QFile model(whisperFixture("models/tiny-random-q5_1.bin"));
+    EXPECT_TRUE(model.open(QIODevice::ReadOnly));
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(&model);
+    for (vexila::ModelInfo &entry : result.models) {
+      if (entry.file != "ggml-base-q5_1.bin") continue;
+      entry.sizeBytes = model.size();
+      entry.sha256 = QString::fromLatin1(digest.result().toHex());
+    }
+    return result;
+  }();
+  return catalogue;
+}
+
 qint64 probeDurationMs(const QString &path) {
   const QString seconds = run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
                                           "default=noprint_wrappers=1:nokey=1", path});
   return static_cast<qint64>(seconds.trimmed().toDouble() * 1000.0);
 }
 
-CliRun runCli(const QString &home, const QStringList &arguments) {
-  QProcess process;
+#ifdef VEXILA_CATALOGUE_CLI_PATH  // only in the programs that run vexila-cli
+void startCli(QProcess &process, const QString &home, const QStringList &arguments,
+              const vexila::ModelCatalogue &catalogue) {
+  const QString catalogueFile = home + "/model-catalogue.json";
+  writeCatalogueFile(catalogueFile, catalogue);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("XDG_DATA_HOME", home);
   process.setProcessEnvironment(environment);
-  process.start(VEXILA_CLI_PATH, arguments);
+  process.start(VEXILA_CATALOGUE_CLI_PATH, QStringList{catalogueFile} + arguments);
+}
+
+CliRun runCli(const QString &home, const QStringList &arguments, const vexila::ModelCatalogue &catalogue) {
+  QProcess process;
+  startCli(process, home, arguments, catalogue);
   process.waitForFinished(-1);
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
 }
+#endif
 
 }  // namespace pipeline_fixture

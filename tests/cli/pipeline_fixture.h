@@ -1,7 +1,10 @@
 #pragma once
 
+#include "speech/model_catalogue.h"
+
 #include <QCoreApplication>
 #include <QFuture>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +38,9 @@ QString silentVideo();
 // A fresh data folder with the random-weight test model installed under a catalogue name
 // ("ggml-base-q5_1.bin") and the real voice-activity model.
 QString dataFolderWithModel(const QString &parent);
+// The application's catalogue with the size and digest of the random-weight test model in the
+// entry whose name it is installed under, so that the model counts as present.
+vexila::ModelCatalogue testCatalogue();
 // Runs a program and returns its standard output; fails the test on a non-zero exit.
 QString run(const QString &program, const QStringList &arguments);
 // The duration in milliseconds that ffprobe reads from the file's container.
@@ -47,7 +53,12 @@ struct CliRun {
   QString err;
 };
 
-// Runs vexila-cli with `home` as its XDG data home and waits for it to end.
-CliRun runCli(const QString &home, const QStringList &arguments);
+// Starts vexila-cli over `catalogue` with `home` as its XDG data home (the catalogue's file
+// is written there).
+void startCli(QProcess &process, const QString &home, const QStringList &arguments,
+              const vexila::ModelCatalogue &catalogue = testCatalogue());
+// Runs vexila-cli as startCli does and waits for it to end.
+CliRun runCli(const QString &home, const QStringList &arguments,
+              const vexila::ModelCatalogue &catalogue = testCatalogue());
 
 }  // namespace pipeline_fixture

@@ -40,7 +40,8 @@ class ProjectJobsTest : public ::testing::Test {
     qputenv("XDG_DATA_HOME", _home.path().toUtf8());
     dataFolderWithModel(_home.path());
     startUp();
-    _models = std::make_unique<ModelStore>(dataDir(), [] { return settings().model(); });
+    _models = std::make_unique<ModelStore>(
+        dataDir(), [] { return settings().model(); }, testCatalogue());
   }
 
   ProjectPtr createProject(const QString &video) {
@@ -262,19 +263,34 @@ TEST_F(ProjectJobsTest, DeletingTheJobsMidWayStopsTheJobAndLeavesNoWorkingFile) 
   }
 }
 
-TEST_F(ProjectJobsTest, AModelThatCannotBeLoadedAsksForTheLightModel) {
+// A file that is not the catalogue's model is never blamed on the machine's memory: one of
+// another size is no model at all, one of the right size that the engine refuses is damaged.
+TEST_F(ProjectJobsTest, AModelFileThatIsNotTheCataloguesIsNeverBlamedOnMemory) {
   media::registerMorvelinNativePlugin();
-  QFile model(_models->path(*_models->preferred()));
-  ASSERT_TRUE(model.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  model.write("not a model");
-  model.close();
-  const ProjectPtr project = createProject(speechVideo());
-  ProjectJobs jobs(project, *_models, dataDir());
-  await(jobs.transcribe());
-  EXPECT_EQ(jobs.error(),
-            QStringLiteral("Không mở được model, có thể máy thiếu RAM. Hãy tải model \"Nhẹ\" trong mục Model."));
-  EXPECT_FALSE(project->transcribed());
-  EXPECT_FALSE(exists(project, "audio.f32"));
+  const ModelInfo light = *_models->preferred();
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    QString error;
+  } cases[] = {
+      {"another size", "not a model", "Chưa có model nhận diện giọng nói. Hãy tải một model trong mục Model."},
+      {"the right size", QByteArray(light.sizeBytes, 'x'),
+       "Model \"Nhẹ\" bị hỏng nên đã được xóa khỏi máy. Hãy tải lại model này trong mục Model."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile model(_models->path(light));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    model.write(c.bytes);
+    model.close();
+    const ProjectPtr project = createProject(speechVideo());
+    ProjectJobs jobs(project, *_models, dataDir());
+    await(jobs.transcribe());
+    EXPECT_EQ(jobs.error(), c.error);
+    EXPECT_FALSE(project->transcribed());
+    EXPECT_FALSE(exists(project, "audio.f32"));
+    EXPECT_FALSE(_models->has(light));
+  }
 }
 
 // A media engine that reports a ten-minute video on a nearly full disk.

@@ -1,5 +1,6 @@
 #include "youtube/youtube_audio_job.h"
 
+#include "../youtube/future_checks.h"
 #include "../youtube/yt_dlp_stand_in.h"
 #include "core/method_channel.h"
 #include "core/project.h"
@@ -48,7 +49,8 @@ class YoutubeAudioJobTest : public testing::Test {
     application();
     qputenv("TMPDIR", QFile::encodeName(_tmp.path()));
     _data = dataFolderWithModel(_home.path());
-    _models = std::make_unique<ModelStore>(_data, [] { return QStringLiteral("ggml-base-q5_1.bin"); });
+    _models = std::make_unique<ModelStore>(
+        _data, [] { return QStringLiteral("ggml-base-q5_1.bin"); }, testCatalogue());
     _standIn.setAudio(speechAudio());
     _audioBytes = QFileInfo(speechAudio()).size();
     MethodChannel(VideoEngineClient::channelName, MethodChannel::Side::Platform)
@@ -71,21 +73,6 @@ class YoutubeAudioJobTest : public testing::Test {
           if (_onStatus) _onStatus(text, fraction);
         },
         "dQw4w9WgXcQ");
-  }
-
-  // The run's failure message, checked to be of type E.
-  template <typename E>
-  QString failure(QFuture<YoutubeAudioResult> future) {
-    try {
-      await(future);
-    } catch (const E &e) {
-      return QString::fromUtf8(e.what());
-    } catch (const std::exception &e) {
-      ADD_FAILURE() << "failed otherwise: " << e.what();
-      return {};
-    }
-    ADD_FAILURE() << "did not fail";
-    return {};
   }
 
   // The temporary folders the job left.
@@ -180,7 +167,7 @@ TEST_F(YoutubeAudioJobTest, VideosOutsideTheLimitsAndWithoutAacAudioAreRefused) 
     _standIn.setInfo(
         YtDlpStandIn::info(refusal.seconds, {YtDlpStandIn::audioFormat("251", "opus", 130, 5000)}, refusal.live));
     YoutubeAudioJob job;
-    EXPECT_EQ(failure<YoutubeAudioException>(start(job)), refusal.message) << refusal.seconds;
+    EXPECT_EQ(failureOf<YoutubeAudioException>(start(job)), refusal.message) << refusal.seconds;
   }
   EXPECT_TRUE(downloads().isEmpty());
   EXPECT_TRUE(leftovers().isEmpty());
@@ -192,7 +179,7 @@ TEST_F(YoutubeAudioJobTest, AStreamThatEndsShortOrBringsNothingIsRefused) {
     const qint64 declared = sent == 0 ? -1 : _audioBytes;
     _standIn.setInfo(YtDlpStandIn::info(6.0, {YtDlpStandIn::audioFormat("140", "mp4a.40.2", 129.5, declared)}));
     YoutubeAudioJob job;
-    EXPECT_EQ(failure<YoutubeAudioException>(start(job)), "Âm thanh chưa lấy đủ. Hãy thử lại.") << sent;
+    EXPECT_EQ(failureOf<YoutubeAudioException>(start(job)), "Âm thanh chưa lấy đủ. Hãy thử lại.") << sent;
   }
   EXPECT_FALSE(_engineCalls.contains("extractAudio"));
   EXPECT_TRUE(leftovers().isEmpty());
@@ -208,7 +195,7 @@ TEST_F(YoutubeAudioJobTest, CancelDuringTheDownloadFailsAsCancelledAndLeavesNoFo
     folderDuringDownload = !leftovers().isEmpty();
     job.cancel();
   };
-  failure<TranscribeCancelled>(start(job));
+  failureOf<TranscribeCancelled>(start(job));
   EXPECT_TRUE(folderDuringDownload);
   EXPECT_TRUE(leftovers().isEmpty());
   EXPECT_FALSE(_engineCalls.contains("extractAudio"));
@@ -218,7 +205,7 @@ TEST_F(YoutubeAudioJobTest, CancelDuringTheConversionCancelsTheMediaEngineJob) {
   _standIn.setInfo(YtDlpStandIn::info(6.0, {YtDlpStandIn::audioFormat("140", "mp4a.40.2", 129.5, _audioBytes)}));
   YoutubeAudioJob job;
   _onExtract = [&] { QTimer::singleShot(0, [&] { job.cancel(); }); };
-  failure<TranscribeCancelled>(start(job));
+  failureOf<TranscribeCancelled>(start(job));
   ASSERT_TRUE(_engineCalls.contains("extractAudio"));
   EXPECT_EQ(_engineCalls.mid(_engineCalls.indexOf("extractAudio")), (QStringList{"extractAudio", "cancel"}));
   EXPECT_TRUE(leftovers().isEmpty());
@@ -230,7 +217,7 @@ TEST_F(YoutubeAudioJobTest, CancelDuringRecognitionStopsIt) {
   _onStatus = [&](const QString &text, std::optional<double>) {
     if (text == "Đang nhận diện giọng nói…") QTimer::singleShot(0, [&] { job.cancel(); });
   };
-  failure<TranscribeCancelled>(start(job));
+  failureOf<TranscribeCancelled>(start(job));
   EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -254,7 +241,7 @@ TEST_F(YoutubeAudioJobTest, ANetworkFailureOfTheClientIsPassedOnUnchanged) {
   _standIn.setMode("offline");
   YoutubeAudioJob job;
   const QFuture<YoutubeAudioResult> running = start(job);
-  failure<YoutubeNetworkError>(running);
+  failureOf<YoutubeNetworkError>(running);
   EXPECT_TRUE(leftovers().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine_fixtures.h"
 #include "morvelin_whisper.h"
+#include "thread_pool.h"
 
 #include <cstring>
 #include <functional>
@@ -55,6 +56,16 @@ size_t first_data_of_type(const std::vector<uint8_t> &b, const FileMap &m, int32
     if (get_i32(b, at + 8) == type) return at + 12 + 4 * static_cast<size_t>(get_i32(b, at)) + get_i32(b, at + 4);
   }
   throw std::logic_error("no tensor of that type");
+}
+
+// Where the last block of the largest tensor record of that type id starts: far past the first
+// slice the loader checks on its own.
+size_t last_block_of_largest(const std::vector<uint8_t> &b, const FileMap &m, int32_t type) {
+  size_t largest = 0;
+  for (const size_t at : m.records)
+    if (get_i32(b, at + 8) == type && (!largest || record_bytes(b, at) > record_bytes(b, largest))) largest = at;
+  if (!largest) throw std::logic_error("no tensor of that type");
+  return largest + record_bytes(b, largest) - 24;
 }
 
 void put_u16(std::vector<uint8_t> &b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
@@ -122,6 +133,8 @@ const HostileCase kCases[] = {
      [](auto &b, const FileMap &m) { put_u16(b, first_data_of_type(b, m, 7) + 24 * 3, 0x7e00); }, "not finite"},
     {"infinite minimum of a quantised block",
      [](auto &b, const FileMap &m) { put_u16(b, first_data_of_type(b, m, 7) + 24 * 5 + 2, 0x7c00); }, "not finite"},
+    {"NaN scale in the last block of the largest matrix",
+     [](auto &b, const FileMap &m) { put_u16(b, last_block_of_largest(b, m, 7), 0x7e01); }, "not finite"},
     {"cut inside the last tensor's data", [](auto &b, auto &) { b.pop_back(); }, "file ends"},
     {"cut inside a record header", [](auto &b, const FileMap &m) { b.resize(m.records.back() + 6); }, "file ends"},
     {"trailing bytes after the last tensor",
@@ -133,14 +146,19 @@ const HostileCase kCases[] = {
 
 class HostileModel : public ::testing::TestWithParam<HostileCase> {};
 
+// Alone and with the values checked on a thread pool, as the engine loads.
 TEST_P(HostileModel, IsRejectedWithAReason) {
   std::vector<uint8_t> bytes = valid_file();
   GetParam().damage(bytes, map_file(valid_file()));
-  try {
-    mvw::parse_model(bytes.data(), bytes.size());
-    FAIL() << "accepted: " << GetParam().name;
-  } catch (const mvw::ModelError &e) {
-    EXPECT_NE(std::string(e.what()).find(GetParam().reason), std::string::npos) << GetParam().name << ": " << e.what();
+  mvw::ThreadPool pool(3);
+  for (mvw::ThreadPool *checker : {static_cast<mvw::ThreadPool *>(nullptr), &pool}) {
+    try {
+      mvw::parse_model(bytes.data(), bytes.size(), {}, mvw::CancelFlag(), checker);
+      FAIL() << "accepted: " << GetParam().name;
+    } catch (const mvw::ModelError &e) {
+      EXPECT_NE(std::string(e.what()).find(GetParam().reason), std::string::npos)
+          << GetParam().name << ": " << e.what();
+    }
   }
 }
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,10 +94,13 @@ std::vector<uint8_t> random_quantized(mvw::TensorType type, int64_t rows, int64_
 TEST(QuantKernels, QuantisedProductsDoNotDependOnTheNumberOfRows) {
   std::mt19937 rng(13);
   mvw::ThreadPool pool(2);
-  const int64_t rows = 70, cols = 256, n_x = 9;
-  for (const auto type : {mvw::TensorType::Q4_0, mvw::TensorType::Q4_1, mvw::TensorType::Q5_0, mvw::TensorType::Q5_1,
-                          mvw::TensorType::Q8_0}) {
-    SCOPED_TRACE(mvw::type_name(type));
+  const int64_t rows = 70, cols = 256;
+  // Up to eight rows go through the kernel that decodes each weight block once; more through tiles.
+  for (const auto &[type, n_x] :
+       {std::pair{mvw::TensorType::Q4_0, 9}, std::pair{mvw::TensorType::Q4_1, 9}, std::pair{mvw::TensorType::Q5_0, 9},
+        std::pair{mvw::TensorType::Q5_1, 9}, std::pair{mvw::TensorType::Q8_0, 9}, std::pair{mvw::TensorType::Q5_1, 5},
+        std::pair{mvw::TensorType::Q5_0, 8}}) {
+    SCOPED_TRACE(std::string(mvw::type_name(type)) + ", " + std::to_string(n_x) + " rows");
     const std::vector<uint8_t> data = random_quantized(type, rows, cols, rng);
     const mvw::WeightMatrix w{type, cols, rows, data.data()};
     const std::vector<float> x = random_floats(static_cast<size_t>(n_x * cols), rng);

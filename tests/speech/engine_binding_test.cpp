@@ -1,6 +1,7 @@
 #include "speech/engine_binding.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace vexila;
 
@@ -31,12 +32,34 @@ TEST(DecodeTranscription, AbsentOrNullOptionalMembers) {
   }
 }
 
+// A model the engine refused is told apart from other failures, and a memory shortage from a
+// damaged file, by the engine's reason.
 TEST(DecodeTranscription, ErrorTextBecomesTheFailure) {
-  try {
-    decodeTranscription(R"({"error": "cannot load model '/m.bin': truncated file"})");
-    FAIL();
-  } catch (const TranscribeError &e) {
-    EXPECT_STREQ(e.what(), "cannot load model '/m.bin': truncated file");
+  enum class Refusal { None, Damaged, Memory };
+  const struct {
+    const char *error;
+    Refusal refusal;
+  } cases[] = {
+      {"cannot load model '/m.bin': truncated file", Refusal::Damaged},
+      {"cannot load model: not a ggml model file (bad magic)", Refusal::Damaged},
+      {"cannot load model: tensor 'encoder.conv1.weight' holds values that are not finite", Refusal::Damaged},
+      {"cannot load model: out of memory", Refusal::Memory},
+      {"invalid audio buffer", Refusal::None},
+      {"out of memory", Refusal::None},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string json = nlohmann::json{{"error", c.error}}.dump();
+    try {
+      decodeTranscription(json);
+      FAIL();
+    } catch (const ModelLoadError &e) {
+      EXPECT_STREQ(e.what(), c.error);
+      EXPECT_EQ(e.outOfMemory() ? Refusal::Memory : Refusal::Damaged, c.refusal);
+    } catch (const TranscribeError &e) {
+      EXPECT_STREQ(e.what(), c.error);
+      EXPECT_EQ(c.refusal, Refusal::None);
+    }
   }
 }
 

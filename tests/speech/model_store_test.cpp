@@ -63,7 +63,7 @@ TEST_F(ModelStoreTest, KnowsWhereModelsLieAndDeletesThemWithTheirPartFiles) {
   EXPECT_EQ(store.path(small.info), dataDir + "/small.bin");
   EXPECT_FALSE(store.has(small.info));
   QDir().mkpath(dataDir);
-  writeFile(modelPath(small), "x");
+  writeFile(modelPath(small), small.content);
   writeFile(partPath(small), "y");
   EXPECT_TRUE(store.has(small.info));
   store.deleteModel(small.info);
@@ -74,14 +74,58 @@ TEST_F(ModelStoreTest, KnowsWhereModelsLieAndDeletesThemWithTheirPartFiles) {
 TEST_F(ModelStoreTest, PrefersThePresentChosenModelThenCatalogueOrder) {
   EXPECT_EQ(makeStore("small.bin").preferred(), std::nullopt);
   QDir().mkpath(dataDir);
-  writeFile(modelPath(vad), "v");
+  writeFile(modelPath(vad), vad.content);
   EXPECT_EQ(makeStore().preferred(), std::nullopt) << "the voice-activity model is no recognition model";
-  writeFile(modelPath(base), "b");
+  writeFile(modelPath(base), base.content);
   EXPECT_EQ(makeStore("small.bin").preferred(), base.info) << "the chosen model is absent";
-  writeFile(modelPath(small), "s");
+  writeFile(modelPath(small), small.content);
   EXPECT_EQ(makeStore("base.bin").preferred(), base.info);
   EXPECT_EQ(makeStore("unknown.bin").preferred(), small.info);
   EXPECT_EQ(makeStore(std::nullopt).preferred(), small.info);
+}
+
+// An empty, cut-short, overlong or foreign file under a model's name is no model: it is not
+// offered for recognition, and downloading the model replaces it.
+TEST_F(ModelStoreTest, AFileOfAnotherSizeThanTheCatalogueIsNoModelAndIsDownloadedAgain) {
+  const struct {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut short", small.content.substr(0, small.content.size() / 2)},
+      {"one byte too long", small.content + "x"},
+      {"an error page", "<html>404</html>"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir().mkpath(dataDir);
+    writeFile(modelPath(small), c.bytes);
+    const ModelStore store = makeStore("small.bin");
+    EXPECT_FALSE(store.has(small.info));
+    EXPECT_EQ(store.preferred(), std::nullopt);
+    const Outcome outcome = download(small.info);
+    ASSERT_FALSE(outcome.error) << outcome.error->message.toStdString();
+    expectInPlace(small);
+    EXPECT_TRUE(store.has(small.info));
+    EXPECT_TRUE(store.intact(small.info));
+    store.deleteModel(small.info);
+  }
+  QDir().mkpath(modelPath(small));  // a folder is no model either
+  EXPECT_FALSE(makeStore().has(small.info));
+}
+
+TEST_F(ModelStoreTest, AFileOfTheRightSizeIsIntactOnlyWithTheCataloguesDigest) {
+  QDir().mkpath(dataDir);
+  writeFile(modelPath(small), patternBytes(small.content.size(), 99));
+  const ModelStore store = makeStore();
+  EXPECT_TRUE(store.has(small.info)) << "the size alone is checked when the store lists its models";
+  EXPECT_FALSE(store.intact(small.info));
+  ModelInfo undigested = small.info;
+  undigested.sha256.clear();
+  EXPECT_TRUE(store.intact(undigested));
+  writeFile(modelPath(small), small.content);
+  EXPECT_TRUE(store.intact(small.info));
+  EXPECT_FALSE(store.intact(small.info, [] { return true; })) << "stopped before the end";
 }
 
 TEST_F(ModelStoreTest, RemovesOnlyRetiredModels) {

@@ -1,6 +1,7 @@
 #include "youtube/yt_dlp_client.h"
 
 #include "core/user_error.h"
+#include "future_checks.h"
 #include "youtube/youtube_errors.h"
 #include "yt_dlp_stand_in.h"
 
@@ -13,32 +14,6 @@
 using namespace vexila;
 
 namespace {
-
-// Runs the event loop until `future` is done; its result, or its exception thrown.
-template <typename T>
-T await(QFuture<T> future) {
-  while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  if constexpr (std::is_void_v<T>) {
-    future.waitForFinished();
-  } else {
-    return future.result();
-  }
-}
-
-// The message of what `future` failed with, checked to be of type E.
-template <typename E, typename T>
-QString failureOf(QFuture<T> future) {
-  try {
-    await(future);
-  } catch (const E &e) {
-    return QString::fromUtf8(e.what());
-  } catch (const std::exception &e) {
-    ADD_FAILURE() << "failed otherwise: " << e.what();
-    return {};
-  }
-  ADD_FAILURE() << "did not fail";
-  return {};
-}
 
 class YtDlpClientTest : public testing::Test {
  protected:
@@ -59,13 +34,13 @@ TEST_F(YtDlpClientTest, ReadsTheFactsAndStreamsOfOneRequestForTheCanonicalLink) 
        YtDlpStandIn::muxedFormat("43", "webm", 720, "https://stand-in.invalid/43")},
       false, "Tiêu đề thật"));
 
-  const YoutubeVideo video = await(client.video("-dQw4w9WgXc", 5000));
+  const YoutubeVideo video = awaitFuture(client.video("-dQw4w9WgXc", 5000));
   EXPECT_EQ(video.title, "Tiêu đề thật");
   EXPECT_EQ(video.durationMs, 1800001);
   EXPECT_FALSE(video.live);
   EXPECT_EQ(video.playbackUrl, QUrl("https://stand-in.invalid/22"));
 
-  const QList<YoutubeAudioStream> streams = await(client.audioStreams("-dQw4w9WgXc", 5000));
+  const QList<YoutubeAudioStream> streams = awaitFuture(client.audioStreams("-dQw4w9WgXc", 5000));
   ASSERT_EQ(streams.size(), 3);
   EXPECT_EQ(streams[0].id, "139-0");
   EXPECT_EQ(streams[0].codec, "mp4a.40.5");
@@ -85,11 +60,11 @@ TEST_F(YtDlpClientTest, StreamsOfAVideoWithoutTrackMarksAreAllDefaultAndLiveIsTo
                                      {YtDlpStandIn::audioFormat("140", "mp4a.40.2", 129.5, 5000, "medium"),
                                       YtDlpStandIn::audioFormat("251", "opus", 130.1, 5000, "medium")},
                                      true));
-  const YoutubeVideo video = await(client.video("dQw4w9WgXcQ", 5000));
+  const YoutubeVideo video = awaitFuture(client.video("dQw4w9WgXcQ", 5000));
   EXPECT_TRUE(video.live);
   EXPECT_EQ(video.durationMs, 0);
   EXPECT_TRUE(video.playbackUrl.isEmpty());
-  for (const YoutubeAudioStream &stream : await(client.audioStreams("dQw4w9WgXcQ", 5000)))
+  for (const YoutubeAudioStream &stream : awaitFuture(client.audioStreams("dQw4w9WgXcQ", 5000)))
     EXPECT_TRUE(stream.defaultTrack) << stream.id.toStdString();
 }
 
@@ -106,7 +81,7 @@ TEST_F(YtDlpClientTest, StreamsTheBytesInChunks) {
 
   QByteArray received;
   int chunks = 0;
-  await(client.streamBytes("dQw4w9WgXcQ", "140", [&](const QByteArray &chunk) {
+  awaitFuture(client.streamBytes("dQw4w9WgXcQ", "140", [&](const QByteArray &chunk) {
     received += chunk;
     ++chunks;
   }));
@@ -124,8 +99,11 @@ TEST_F(YtDlpClientTest, AFailingChunkEndsTheStreamWithItsError) {
   EXPECT_EQ(message, "disk full");
 }
 
-TEST_F(YtDlpClientTest, AFormatIdThatIsNotOneIsNeverPassedOn) {
+TEST_F(YtDlpClientTest, IdsThatAreNotOnesAreNeverPassedOn) {
   failureOf<std::runtime_error>(client.streamBytes("dQw4w9WgXcQ", "--exec=rm", [](const QByteArray &) {}));
+  failureOf<std::runtime_error>(client.streamBytes("dQw4w9WgXc;", "140", [](const QByteArray &) {}));
+  // As a hand-edited project file could hold it.
+  failureOf<std::runtime_error>(client.video("x&list=PL1 --exec", 5000));
   EXPECT_TRUE(standIn.calls().isEmpty());
 }
 
@@ -161,7 +139,7 @@ TEST_F(YtDlpClientTest, RefusalsAndNetworkFailuresAreToldApart) {
   const QFuture<YoutubeVideo> offline = other.video("dQw4w9WgXcQ", 5000);
   failureOf<YoutubeNetworkError>(offline);
   try {
-    await(offline);
+    awaitFuture(offline);
   } catch (...) {
     EXPECT_EQ(youtubeFailureText(std::current_exception()), "Mạng bị gián đoạn. Kiểm tra kết nối rồi thử lại.");
   }
@@ -183,7 +161,7 @@ TEST(YtDlpClientMissing, WithoutTheProgramTheUserReadsWhatIsNeeded) {
   const QFuture<YoutubeVideo> asked = client.video("dQw4w9WgXcQ", 5000);
   qputenv("PATH", path);
   try {
-    await(asked);
+    awaitFuture(asked);
     ADD_FAILURE() << "did not fail";
   } catch (...) {
     EXPECT_EQ(youtubeFailureText(std::current_exception()),

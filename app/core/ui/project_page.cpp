@@ -8,6 +8,7 @@
 #include "core/ui/export_panel.h"
 #include "core/ui/icons.h"
 #include "core/ui/no_cues_view.h"
+#include "core/ui/overlay.h"
 #include "core/ui/page_header.h"
 #include "core/ui/processing_view.h"
 #include "core/ui/share_panel.h"
@@ -51,8 +52,10 @@ ProjectPage::ProjectPage(AppServices &services, ProjectPtr project, QWidget *par
   _layout->setSpacing(12);
   _layout->addLayout(top);
 
+  // The whole window's key while this page is shown (the navigator holds the focus between
+  // controls); a hidden page's shortcut does not fire.
   auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
-  shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+  shortcut->setContext(Qt::WindowShortcut);
   connect(shortcut, &QShortcut::activated, this, &ProjectPage::startExport);
   connect(_export, &QPushButton::clicked, this, &ProjectPage::startExport);
   connect(_jobs.get(), &ProjectJobs::changed, this, &ProjectPage::_refresh);
@@ -167,7 +170,7 @@ QWidget *ProjectPage::_cuesView() {
 }
 
 void ProjectPage::startExport() {
-  if (_jobs->running() || !_project->transcribed()) return;
+  if (_jobs->running() || !_project->transcribed() || openOverlay(this)) return;
   pickExport(this, *_project, [this](std::optional<ExportChoice> choice) {
     if (!choice) return;
     switch (choice->kind) {

@@ -47,8 +47,8 @@ class ProjectPage : public Page {
   ProcessingView *processingView() const;
   ErrorBanner *errorBanner() const { return _banner; }
 
-  // The "Xuất" button: the export panel, then the chosen export; nothing while a job runs or
-  // without cues.
+  // The "Xuất" button: the export panel, then the chosen export; nothing while a job runs,
+  // without cues, or while a panel or dialog is open.
   void startExport();
   // "Ngôn ngữ: … · Đổi": a new recognition language, then recognition.
   void changeLanguage();

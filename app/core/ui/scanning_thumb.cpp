@@ -92,7 +92,7 @@ void ScanningThumb::paintEvent(QPaintEvent *event) {
   painter.fillRect(QRectF(picture.left(), lineY - kLineWidth / 2.0, picture.width(), kLineWidth), colors.accent);
 
   const QRectF track(picture.left(), picture.bottom() + 1 - kBarHeight, picture.width(), kBarHeight);
-  painter.fillRect(track, QColor(255, 255, 255, 60));
+  painter.fillRect(track, QColor(0, 0, 0, 90));
   if (_known) {
     painter.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * _bar->currentValue().toDouble(), kBarHeight)),
                      colors.accent);

@@ -1,7 +1,5 @@
 #include "core/ui/text_area.h"
 
-#include <QTextBlock>
-
 #include <algorithm>
 
 namespace vexila {
@@ -22,16 +20,27 @@ void TextArea::setText(const QString &text) {
   moveCursor(QTextCursor::End);
 }
 
+bool TextArea::event(QEvent *event) {
+  const bool handled = QPlainTextEdit::event(event);
+  if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange) _fit();
+  return handled;
+}
+
 void TextArea::resizeEvent(QResizeEvent *event) {
   QPlainTextEdit::resizeEvent(event);
   _fit();
 }
 
 void TextArea::_fit() {
-  // The plain-text layout measures its height in lines, wrapped lines included.
-  const int lines = std::clamp(int(document()->size().height()), _minLines, _maxLines);
-  const QMargins margins = contentsMargins() + viewportMargins();
-  const int frame = 2 * frameWidth() + margins.top() + margins.bottom();
+  // Lines as the text wraps at the present width (the document's own layout lags behind).
+  const int width = std::max(1, viewport()->width() - 2 * int(document()->documentMargin()));
+  const QString shown = toPlainText().isEmpty() ? QStringLiteral(" ") : toPlainText();
+  const int wrapped = fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, shown).height() /
+                      fontMetrics().lineSpacing();
+  const int lines = std::clamp(wrapped, _minLines, _maxLines);
+  setVerticalScrollBarPolicy(wrapped > _maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // Whatever the style puts around the text (border, padding): the area less its viewport.
+  const int frame = std::max(height() - viewport()->height(), 2 * frameWidth());
   setFixedHeight(qCeil(fontMetrics().lineSpacing() * lines + 2 * document()->documentMargin()) + frame);
 }
 

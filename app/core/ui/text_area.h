@@ -17,6 +17,7 @@ class TextArea : public QPlainTextEdit {
   void setText(const QString &text);
 
  protected:
+  bool event(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
  private:

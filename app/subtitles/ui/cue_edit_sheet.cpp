@@ -108,6 +108,7 @@ CueEditSheet::CueEditSheet(EditorSession &session, int index, CuePlayer player, 
   auto *done = wideButton("Xong");
   connect(done, &QPushButton::clicked, this, [this] { closeOverlay(this, {}); });
   _column->addWidget(done);
+  _column->addStretch();
 
   closeWithSession(this, session);
   _reloadFields();
@@ -155,14 +156,7 @@ void CueEditSheet::_fillTab() {
   for (int i = 0; i < old.size(); ++i)
     if (old[i]->hasFocus()) focused = i;
 
-  auto *scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedHeight(kTabPanelHeight);
   auto *inner = new QWidget;
-  inner->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
   auto *panel = new QVBoxLayout(inner);
   panel->setContentsMargins(0, 4, 0, 4);
   panel->setSpacing(8);
@@ -170,13 +164,13 @@ void CueEditSheet::_fillTab() {
   if (_tab == split) _fillSplit(panel);
   if (_tab == times) _fillTimes(panel);
   panel->addStretch();
-  scroll->setWidget(inner);
+  QScrollArea *scroll = sheetBand(inner, kTabPanelHeight, true);
 
   _column->replaceWidget(_tabPanel, scroll);
   _tabPanel->hide();
   _tabPanel->deleteLater();
   _tabPanel = scroll;
-  scroll->setVisible(isVisible());
+  scroll->show();
   const QList<QAbstractButton *> now = inner->findChildren<QAbstractButton *>();
   if (focused >= 0 && !now.isEmpty()) now[std::min<int>(focused, int(now.size()) - 1)]->setFocus();
 }

@@ -57,6 +57,7 @@ FillersSheet::FillersSheet(EditorSession &session, QWidget *parent)
   connect(_button, &QPushButton::clicked, this, &FillersSheet::_remove);
   column->addSpacing(4);
   column->addWidget(_button);
+  column->addStretch();
   _updateButton();
   closeWithSession(this, session);
 }

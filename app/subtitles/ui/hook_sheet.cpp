@@ -62,6 +62,7 @@ HookSheet::HookSheet(EditorSession &session, QWidget *parent) : QWidget(parent),
   actions->addStretch();
   actions->addWidget(done);
   column->addLayout(actions);
+  column->addStretch();
 
   _removeButton->setVisible(!hook.trimmed().isEmpty());
   if (hook.trimmed().isEmpty()) setFocusProxy(_field);  // nothing to read yet: ready for typing

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexila {
@@ -37,6 +38,19 @@ QPushButton *choiceChip(const QString &text, bool checked) {
   chip->setCheckable(true);
   chip->setChecked(checked);
   return chip;
+}
+
+QScrollArea *sheetBand(QWidget *inner, int height, bool vertical) {
+  auto *scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, and it follows them
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  scroll->setFixedHeight(height);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll->setWidget(inner);
+  return scroll;
 }
 
 QPushButton *wideButton(const QString &text) {

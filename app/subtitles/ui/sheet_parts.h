@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -19,6 +20,9 @@ QLabel *sheetTitle(const QString &text);
 QLabel *sheetLine(const QString &text);
 // A choice chip; checkable, so that it shows when it is the chosen one.
 QPushButton *choiceChip(const QString &text, bool checked);
+// `inner` in a band of fixed `height` on the sheet's own colour, scrolled sideways (or up and
+// down when `vertical`) without scroll bars: the wheel and the keyboard's focus move it.
+QScrollArea *sheetBand(QWidget *inner, int height, bool vertical = false);
 // A filled button as wide as the sheet.
 QPushButton *wideButton(const QString &text);
 

@@ -58,6 +58,7 @@ SilencesSheet::SilencesSheet(EditorSession &session, std::function<void()> playF
   _button = wideButton("Cắt và xem thử");
   connect(_button, &QPushButton::clicked, this, &SilencesSheet::_cut);
   column->addWidget(_button);
+  column->addStretch();
   _redraw();
   closeWithSession(this, session);
 }

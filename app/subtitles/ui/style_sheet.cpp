@@ -1,6 +1,7 @@
 #include "subtitles/ui/style_sheet.h"
 
 #include "core/ui/dialog.h"
+#include "core/ui/flow_layout.h"
 #include "core/ui/panel.h"
 #include "core/ui/switch_button.h"
 #include "core/ui/theme.h"
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 
 namespace vexila {
 
@@ -31,24 +33,12 @@ namespace {
 
 constexpr int kLabelWidth = 84;
 constexpr int kRowHeight = 48;
-constexpr int kStripHeight = 100;
+constexpr int kStripHeight = 104;
 const QStringList kAnimationLabels{"Không", "Nảy", "Mờ dần", "Trượt lên"};
 const QStringList kBarLabels{"Không", "Trên", "Dưới"};
 
 // Sliders move in hundredths.
 int hundredths(double value) { return qRound(value * 100); }
-
-QScrollArea *sideways(QWidget *inner, int height) {
-  auto *scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inner);
-  scroll->setWidgetResizable(true);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedHeight(height);
-  scroll->viewport()->setAutoFillBackground(false);
-  inner->setAutoFillBackground(false);
-  return scroll;
-}
 
 }  // namespace
 
@@ -83,9 +73,11 @@ StyleSheet::StyleSheet(const SubtitleStyle &style, bool portrait, const QString 
   connect(_saveCard, &SaveStyleCard::clicked, this, &StyleSheet::_saveMine);
   _strip->addWidget(_saveCard);
   _strip->addStretch();
-  column->addWidget(sideways(strip, kStripHeight));
+  column->addWidget(_stripBand = sheetBand(strip, kStripHeight));
 
-  column->addWidget(_row("Phông", _fontChips()));
+  QWidget *fonts = _row("Phông", _fontChips());
+  fonts->setFixedHeight(kRowHeight);  // a band of one line of chips, scrolled sideways
+  column->addWidget(fonts);
   _textColors = new ColorSwatches(kTextColors);
   connect(_textColors, &ColorSwatches::picked, this, [this](Argb c) { _set(_s.copyWith({.color = c})); });
   column->addWidget(_row("Chữ", _textColors));
@@ -113,8 +105,11 @@ StyleSheet::StyleSheet(const SubtitleStyle &style, bool portrait, const QString 
   connect(_karaoke, &SwitchButton::clicked, this, [this](bool on) { _set(_s.copyWith({.karaoke = on})); });
   _karaokeColors = new ColorSwatches(kKaraokeColors);
   connect(_karaokeColors, &ColorSwatches::picked, this, [this](Argb c) { _set(_s.copyWith({.karaokeColor = c})); });
+  _karaoke->setFixedSize(_karaoke->sizeHint());
   karaokeLine->addWidget(_karaoke);
+  karaokeLine->addSpacing(8);
   karaokeLine->addWidget(_karaokeColors, 1);
+  karaokeLine->addStretch();  // holds the switch on the left while the colours are hidden
   column->addWidget(_row("Karaoke", karaoke));
 
   column->addWidget(
@@ -140,6 +135,15 @@ StyleSheet::StyleSheet(const SubtitleStyle &style, bool portrait, const QString 
   column->addStretch();
 
   _reloadSaved();
+}
+
+void StyleSheet::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // The chosen card may lie past the edge of the strip: bring it into view.
+  QTimer::singleShot(0, this, [this] {
+    for (StyleCard *card : _savedCards + _presetCards)
+      if (card->isSelected()) return _stripBand->ensureWidgetVisible(card, 24, 0);
+  });
 }
 
 QWidget *StyleSheet::_row(const QString &label, QWidget *control) {
@@ -177,22 +181,19 @@ QWidget *StyleSheet::_fontChips() {
   line->addStretch();
   connect(_fonts, &QButtonGroup::idClicked, this,
           [this](int i) { _set(_s.copyWith({.font = kSubtitleFonts[i].family})); });
-  return sideways(chips, kRowHeight);
+  return sheetBand(chips, kRowHeight);
 }
 
 QWidget *StyleSheet::_choiceChips(const QStringList &labels, QButtonGroup *&group,
                                   const std::function<void(int)> &chosen) {
   auto *chips = new QWidget;
-  auto *line = new QHBoxLayout(chips);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
+  auto *line = new FlowLayout(chips, 6);  // wraps on a narrow sheet
   group = new QButtonGroup(this);
   for (int i = 0; i < labels.size(); ++i) {
     QPushButton *chip = choiceChip(labels[i], false);
     group->addButton(chip, i);
     line->addWidget(chip);
   }
-  line->addStretch();
   connect(group, &QButtonGroup::idClicked, this, chosen);
   return chips;
 }

@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 
 namespace vexila {
@@ -41,6 +42,9 @@ class StyleSheet : public QWidget {
   const SubtitleStyle &style() const { return _s; }
   const QList<SavedStyle> &saved() const { return _saved; }
 
+ protected:
+  void showEvent(QShowEvent *event) override;
+
  private:
   QWidget *_row(const QString &label, QWidget *control);
   QWidget *_fontChips();
@@ -57,6 +61,7 @@ class StyleSheet : public QWidget {
   QList<SavedStyle> _saved;
   std::function<void(const SubtitleStyle &)> _onChanged;
 
+  QScrollArea *_stripBand;
   QHBoxLayout *_strip;
   QList<StyleCard *> _presetCards;
   QList<StyleCard *> _savedCards;

@@ -56,21 +56,25 @@ void paintFocus(QPainter &painter, const QWidget *widget, qreal radius) {
   painter.drawRoundedRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1), radius, radius);
 }
 
-void makeTransparent(QWidget *widget) {
-  widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-  for (QWidget *child : widget->findChildren<QWidget *>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+// The button answers clicks and the keyboard; its labels only show.
+void makeLabelsTransparent(QWidget *button) {
+  for (QWidget *child : button->findChildren<QWidget *>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void nameButton(QAbstractButton *button, const QString &title, const QString &line) {
+  button->setText(title);
+  button->setAccessibleName(title);
+  button->setAccessibleDescription(line);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setCursor(Qt::PointingHandCursor);
 }
 
 }  // namespace
 
 ToolTile::ToolTile(const QString &icon, const QString &titleText, const QString &line, QWidget *parent)
     : QAbstractButton(parent) {
-  setText(titleText);
-  setAccessibleName(titleText);
-  setAccessibleDescription(line);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  nameButton(this, titleText, line);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(6);
@@ -80,7 +84,7 @@ ToolTile::ToolTile(const QString &icon, const QString &titleText, const QString 
   grey->setMaximumHeight(grey->fontMetrics().lineSpacing() * 2 + 2);
   column->addWidget(grey);
   column->addStretch();
-  for (QWidget *child : findChildren<QWidget *>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+  makeLabelsTransparent(this);
 }
 
 QSize ToolTile::sizeHint() const { return QSize(160, layout()->sizeHint().height()); }
@@ -96,11 +100,7 @@ void ToolTile::paintEvent(QPaintEvent *) {
 
 ToolRow::ToolRow(const QString &icon, const QString &titleText, const QString &line, Kind kind, QWidget *parent)
     : QAbstractButton(parent) {
-  setText(titleText);
-  setAccessibleName(titleText);
-  setAccessibleDescription(line);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
+  nameButton(this, titleText, line);
   setCheckable(kind == toggle);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(14, 10, 14, 10);
@@ -124,8 +124,7 @@ ToolRow::ToolRow(const QString &icon, const QString &titleText, const QString &l
     arrow->setFont(iconFont(18));
     row->addWidget(arrow);
   }
-  makeTransparent(this);
-  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  makeLabelsTransparent(this);
 }
 
 QSize ToolRow::sizeHint() const { return layout()->sizeHint(); }

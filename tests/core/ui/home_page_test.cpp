@@ -61,9 +61,14 @@ T waitFor(QFuture<T> future) {
 
 class HomePageTest : public UiTest {
  protected:
+  static void SetUpTestSuite() {
+    UiTest::SetUpTestSuite();
+    // The real media engine answers for the whole test program, as in the application.
+    static const bool engine = (media::registerMorvelinNativePlugin(), true);
+    (void)engine;
+  }
+
   void SetUp() override {
-    // The real media engine and importer answer the channels while the test runs.
-    plugin = std::make_unique<media::MorvelinNativePlugin>();
     importer = std::make_unique<media::Importer>();
     ASSERT_TRUE(data.isValid());
     appSettings = std::make_unique<AppSettings>(data.path());
@@ -74,7 +79,6 @@ class HomePageTest : public UiTest {
   void TearDown() override {
     window.reset();
     importer.reset();
-    plugin.reset();
   }
 
   // A project of the clip, changed by `edit` and saved.
@@ -101,7 +105,6 @@ class HomePageTest : public UiTest {
     return home;
   }
 
-  std::unique_ptr<media::MorvelinNativePlugin> plugin;
   std::unique_ptr<media::Importer> importer;
   QTemporaryDir data;
   std::unique_ptr<AppSettings> appSettings;

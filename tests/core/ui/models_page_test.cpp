@@ -9,6 +9,7 @@
 #include "core/ui/onboarding_page.h"
 #include "core/ui/overlay.h"
 #include "core/ui/toast.h"
+#include "media/morvelin_native_plugin.h"
 #include "local_http_server.h"
 #include "ui_test.h"
 
@@ -49,7 +50,8 @@ class ModelsPageTest : public UiTest {
 
   void TearDown() override {
     window.reset();
-    MethodChannel("morvelin/video", MethodChannel::Side::Platform).setMethodCallHandler(nullptr);
+    // The other tests of the program find the real media engine again.
+    media::registerMorvelinNativePlugin();
   }
 
   ModelInfo entry(const QString &file, const std::string &path, const std::string &bytes, const QString &note) {
