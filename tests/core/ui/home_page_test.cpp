@@ -16,6 +16,7 @@
 #include "core/ui/toast.h"
 #include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
+#include "speech/model_catalogue.h"
 #include "ui_test.h"
 
 #include <QCryptographicHash>
@@ -73,7 +74,15 @@ class HomePageTest : public UiTest {
     ASSERT_TRUE(data.isValid());
     appSettings = std::make_unique<AppSettings>(data.path());
     appSettings->setOnboarded();
-    services = std::make_unique<AppServices>(data.path(), *appSettings);
+    makeServices(data.path());
+  }
+
+  // The logic objects on `folder`, with a catalogue whose first model is the five bytes that
+  // `placeModel` writes, so that it counts as present.
+  void makeServices(const QString &folder) {
+    ModelCatalogue catalogue = modelCatalogue();
+    catalogue.models.first().sizeBytes = 5;
+    services = std::make_unique<AppServices>(folder, *appSettings, catalogue);
   }
 
   void TearDown() override {
@@ -330,7 +339,7 @@ TEST_F(HomePageTest, AFileThatIsNoVideoIsRefusedWithoutAProject) {
 TEST_F(HomePageTest, TheGuideIsSkippedWhenAModelIsPresent) {
   QTemporaryDir fresh;
   appSettings = std::make_unique<AppSettings>(fresh.path());
-  services = std::make_unique<AppServices>(fresh.path(), *appSettings);
+  makeServices(fresh.path());
   placeModel();
   ASSERT_FALSE(appSettings->onboarded());
   HomePage *home = openHome();

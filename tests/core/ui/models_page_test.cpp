@@ -9,8 +9,8 @@
 #include "core/ui/onboarding_page.h"
 #include "core/ui/overlay.h"
 #include "core/ui/toast.h"
-#include "media/morvelin_native_plugin.h"
 #include "local_http_server.h"
+#include "media/morvelin_native_plugin.h"
 #include "ui_test.h"
 
 #include <QCryptographicHash>
@@ -135,6 +135,7 @@ TEST_F(ModelsPageTest, DeletingTheModelInUseTellsWhenItIsTheOnlyOne) {
   for (const ModelInfo &model : services->models().catalogue().models) {
     QFile file(services->models().path(model));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(model.sizeBytes, 'm'));  // a model counts as present at its full size
   }
   appSettings->setModel("ggml-small-q5_1.bin");
   Navigator *navigator = openWindow({1280, 820});
@@ -145,6 +146,7 @@ TEST_F(ModelsPageTest, DeletingTheModelInUseTellsWhenItIsTheOnlyOne) {
   ModelCard *base = page->cards().at(1);
   EXPECT_EQ(small->state(), ModelState::inUse);
   EXPECT_EQ(base->state(), ModelState::present);
+  ASSERT_TRUE(button(small, "Xóa"));
   button(small, "Xóa")->click();
   settle();
   Overlay *dialog = openOverlay(page);
