@@ -21,7 +21,16 @@ void PlaybackClock::_restart(qint64 baseMs) {
 }
 
 void PlaybackClock::report(qint64 positionMs) {
+  if (_skipping) {
+    if (positionMs < _skipTo) return;
+    _skipping = false;
+  }
   if (positionMs != _base) _restart(positionMs);
+}
+
+void PlaybackClock::seek(qint64 positionMs) {
+  _skipping = false;
+  _restart(positionMs);
 }
 
 void PlaybackClock::setPlaying(bool playing) {
@@ -42,12 +51,9 @@ std::optional<qint64> PlaybackClock::skipTarget(const Cuts &cuts) {
   const std::optional<Cut> cut = cutAt(cuts, position());
   if (!cut) return std::nullopt;
   _skipping = true;
+  _skipTo = cut->end;
+  _restart(cut->end);
   return cut->end;
-}
-
-void PlaybackClock::skipDone(qint64 positionMs) {
-  _restart(positionMs);
-  _skipping = false;
 }
 
 }  // namespace vexila

@@ -14,8 +14,9 @@ namespace vexila {
 //
 //   player reports a position  -> clock.report(ms)
 //   playback starts / stops     -> clock.setPlaying(true / false)
-//   every display frame         -> if (auto end = clock.skipTarget(session.cuts())) seek(*end),
-//                                  and when that seek completes clock.skipDone(*end);
+//   the user seeks              -> clock.seek(ms), and the player seeks
+//   every display frame         -> if (auto end = clock.skipTarget(session.cuts())) the player
+//                                  seeks to *end (its first report there ends the jump);
 //                                  then draw timeline.stateAt(clock.position(), !clock.playing())
 class PlaybackClock {
  public:
@@ -26,8 +27,13 @@ class PlaybackClock {
   explicit PlaybackClock(Now now = {});
 
   // The player reported its position: a position other than the base becomes the base and
-  // the stopwatch restarts from zero.
+  // the stopwatch restarts from zero. While a jump over a cut is in flight, reports from
+  // before its target are stale (the player has not got there yet) and are ignored; the first
+  // one at or after the target ends the jump.
   void report(qint64 positionMs);
+  // The player was asked to go to `positionMs`: the position is there at once, and a jump in
+  // flight is dropped (the user's seek wins).
+  void seek(qint64 positionMs);
   // The player started (the stopwatch starts from zero) or stopped playing (the time run
   // since the base is kept in the base until the player reports again).
   void setPlaying(bool playing);
@@ -37,11 +43,9 @@ class PlaybackClock {
   qint64 position() const;
 
   // While playing and no jump is in flight: when the position lies inside a cut, a jump
-  // starts and the cut's end is returned, for the caller to seek there. None otherwise.
+  // starts and the cut's end is returned, for the caller to seek there; the position is
+  // there at once. None otherwise.
   std::optional<qint64> skipTarget(const Cuts &cuts);
-  // The seek of a jump completed at `positionMs`: it becomes the base, the stopwatch restarts
-  // and the next cut can be jumped.
-  void skipDone(qint64 positionMs);
   bool skipping() const { return _skipping; }
 
  private:
@@ -53,6 +57,7 @@ class PlaybackClock {
   qint64 _startedAt = 0;  // reading of `_now` when the stopwatch last started
   bool _playing = false;
   bool _skipping = false;
+  qint64 _skipTo = 0;  // the target of the jump in flight
 };
 
 }  // namespace vexila

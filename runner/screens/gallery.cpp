@@ -96,6 +96,7 @@ QList<GalleryShot> galleryShots() {
   shots += projectShots();
   shots += sheetsShots();
   shots += youtubeShots();
+  shots += editorShots();
   shots += homeShots();
   return shots;
 }

@@ -27,6 +27,8 @@ struct GalleryShot {
 QList<GalleryShot> galleryShots();
 // The YouTube watch page in its states.
 QList<GalleryShot> youtubeShots();
+// The editor screen, its frame sheet and the full-screen player.
+QList<GalleryShot> editorShots();
 
 // The project page, its processing view and its export and share panels.
 QList<GalleryShot> projectShots();

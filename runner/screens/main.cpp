@@ -15,6 +15,7 @@
 #include "gallery.h"
 #include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
+#include "subtitles/ui/video_feed.h"
 #include "unnamed_controls.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ bool render(const GalleryShot &shot, AppServices &services, const QString &theme
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vexila::chooseVideoBackend();
   QApplication::setApplicationName("Vexila");
   QApplication app(argc, argv);
   QStringList args = QApplication::arguments().mid(1);

@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
+#include "subtitles/ui/video_feed.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 
 int main(int argc, char **argv) {
   using namespace vexila;
+  vexila::chooseVideoBackend();
   QApplication::setApplicationName("Vexila");
   QApplication::setDesktopFileName("vexila");
   QApplication app(argc, argv);

@@ -55,14 +55,31 @@ TEST_F(PlaybackClockTest, PlayingIntoACutJumpsToItsEndOnce) {
   now += 20;
   EXPECT_EQ(clock.skipTarget(cuts), 20000);
   EXPECT_TRUE(clock.skipping());
+  EXPECT_EQ(clock.position(), 20000);
   now += 16;
   EXPECT_FALSE(clock.skipTarget(cuts));  // the seek is still in flight
-  clock.skipDone(20000);
+  // A report the player sent before it got there does not pull the position back.
+  clock.report(10040);
+  EXPECT_EQ(clock.position(), 20016);
+  EXPECT_TRUE(clock.skipping());
+  clock.report(20010);
   EXPECT_FALSE(clock.skipping());
-  EXPECT_EQ(clock.position(), 20000);
+  EXPECT_EQ(clock.position(), 20010);
   EXPECT_FALSE(clock.skipTarget(cuts));
   now += 10000;
   EXPECT_EQ(clock.skipTarget(cuts), 31000);
+}
+
+TEST_F(PlaybackClockTest, AUserSeekWinsOverAJumpInFlight) {
+  const Cuts cuts = {{10000, 20000}};
+  clock.report(10500);
+  clock.setPlaying(true);
+  ASSERT_EQ(clock.skipTarget(cuts), 20000);
+  clock.seek(3000);
+  EXPECT_FALSE(clock.skipping());
+  EXPECT_EQ(clock.position(), 3000);
+  clock.report(3040);  // the player's reports count again at once
+  EXPECT_EQ(clock.position(), 3040);
 }
 
 TEST_F(PlaybackClockTest, PausedOnAnAnimatedCueShowsItSettled) {

@@ -31,6 +31,13 @@ void CircleButton::setActive(bool active) {
   update();
 }
 
+void CircleButton::setIconName(const QString &icon, const QString &tooltip) {
+  _icon = icon;
+  setToolTip(tooltip);
+  setAccessibleName(tooltip);
+  update();
+}
+
 QSize CircleButton::sizeHint() const { return QSize(_size + 2 * kShadowRoom, _size + 2 * kShadowRoom); }
 
 bool CircleButton::hitButton(const QPoint &pos) const {

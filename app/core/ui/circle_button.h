@@ -18,6 +18,8 @@ class CircleButton : public QAbstractButton {
   // shown muted and ignores clicks.
   void setActive(bool active);
   bool isActive() const { return _active; }
+  // Another icon and tooltip, for a button whose action flips (play and pause).
+  void setIconName(const QString &icon, const QString &tooltip);
   QSize sizeHint() const override;
 
  protected:

@@ -64,6 +64,8 @@ const QHash<QString, char16_t> &codePoints() {
       {"palette", 0xE6C8},
       {"crop", 0xE1D4},
       {"arrows-out", 0xE0A2},
+      {"arrows-in", 0xE09A},
+      {"corners-in", 0xE1CE},
       {"frame-corners", 0xE626},
       {"clock", 0xE19A},
       {"timer", 0xE492},

@@ -51,22 +51,4 @@ void paintFramedVideo(QPainter &painter, const QRectF &box, const QImage &pictur
   painter.restore();
 }
 
-FramedVideo::FramedVideo(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
-
-void FramedVideo::setFraming(const QString &frame, FrameFill fill) {
-  _frame = frame;
-  _fill = fill;
-  update();
-}
-
-void FramedVideo::setPicture(const QImage &picture) {
-  _picture = picture;
-  update();
-}
-
-void FramedVideo::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  paintFramedVideo(painter, rect(), _picture, _frame, _fill);
-}
-
 }  // namespace vexila

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
-#include <QWidget>
 
 namespace vexila {
 
@@ -21,24 +20,5 @@ void paintFramedVideo(QPainter &painter, const QRectF &box, const QImage &pictur
 // The rectangle of a picture of `pictureSize` scaled to fit inside `box`, or to cover it,
 // centred.
 QRectF fittedRect(QSizeF pictureSize, const QRectF &box, bool cover);
-
-// A widget that shows the latest frame handed to it through paintFramedVideo; the players
-// place it in a box of the frame's aspect and feed it frames.
-class FramedVideo : public QWidget {
-  Q_OBJECT
- public:
-  explicit FramedVideo(QWidget *parent = nullptr);
-
-  void setFraming(const QString &frame, FrameFill fill);
-  void setPicture(const QImage &picture);
-
- protected:
-  void paintEvent(QPaintEvent *event) override;
-
- private:
-  QImage _picture;
-  QString _frame = "source";
-  FrameFill _fill = FrameFill::blur;
-};
 
 }  // namespace vexila
