@@ -54,8 +54,21 @@ struct Distribution {
     std::vector<float> logits, logprobs, probs;
 };
 
-// The filtering of one decoding step, in the reference engine's order.
-void process_logits(const Tokenizer& tok, const float* raw, const StepState& st, float temperature, Distribution& d) {
+// Calls fn(i) for every i in [0, n), in a few chunks over the pool.
+template <typename Fn>
+void spread(ThreadPool& pool, int32_t n, const Fn& fn) {
+    constexpr int64_t kChunks = 8;
+    pool.run(kChunks, [&](int64_t c) {
+        const auto from = static_cast<int32_t>(n * c / kChunks), to = static_cast<int32_t>(n * (c + 1) / kChunks);
+        for (int32_t i = from; i < to; ++i) fn(i);
+    });
+}
+
+// The filtering of one decoding step, in the reference engine's order. The
+// exponentials over the vocabulary are independent and spread over the pool;
+// only their sum has an order, and it runs on this thread.
+void process_logits(const Tokenizer& tok, const float* raw, const StepState& st, float temperature, Distribution& d,
+                    ThreadPool& pool) {
     const int32_t n = tok.n_vocab();
     std::vector<float>& logits = d.logits;
     logits.assign(raw, raw + n);
@@ -87,10 +100,14 @@ void process_logits(const Tokenizer& tok, const float* raw, const StepState& st,
     if (st.has_ts) std::fill(logits.begin() + beg, logits.begin() + beg + st.seek_delta / 2, -INFINITY);
 
     d.logprobs.resize(static_cast<size_t>(n));
+    d.probs.resize(static_cast<size_t>(n));
     const float mx = *std::max_element(logits.begin(), logits.end());
+    spread(pool, n, [&](int32_t i) {
+        if (logits[i] > -INFINITY) d.probs[i] = std::exp(logits[i] - mx);
+    });
     float lse = 0.0f;
-    for (float v : logits)
-        if (v > -INFINITY) lse += std::exp(v - mx);
+    for (int32_t i = 0; i < n; ++i)
+        if (logits[i] > -INFINITY) lse += d.probs[i];
     lse = std::log(lse) + mx;
     for (int32_t i = 0; i < n; ++i) d.logprobs[i] = logits[i] > -INFINITY ? logits[i] - lse : -INFINITY;
 
@@ -104,8 +121,7 @@ void process_logits(const Tokenizer& tok, const float* raw, const StepState& st,
         const float text_max = *std::max_element(d.logprobs.begin(), d.logprobs.begin() + beg);
         if (ts_logprob > text_max) std::fill(d.logprobs.begin(), d.logprobs.begin() + beg, -INFINITY);
     }
-    d.probs.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) d.probs[i] = logits[i] == -INFINITY ? 0.0f : std::exp(d.logprobs[i]);
+    spread(pool, n, [&](int32_t i) { d.probs[i] = logits[i] == -INFINITY ? 0.0f : std::exp(d.logprobs[i]); });
 }
 
 TokenData sample(const Tokenizer& tok, const Distribution& d, float temperature, std::mt19937& rng) {
@@ -342,7 +358,8 @@ void Run::decode_temperature(const std::vector<int32_t>& prompt, float temperatu
         for (int j = 0; j < n_dec; ++j) {
             StepState& st = decoders[static_cast<size_t>(j)];
             if (st.completed || st.failed) continue;
-            process_logits(tok_, logits.data() + row_of[static_cast<size_t>(j)] * n_vocab, st, temperature, dist_);
+            process_logits(tok_, logits.data() + row_of[static_cast<size_t>(j)] * n_vocab, st, temperature, dist_,
+                           pool_);
             st.tokens.push_back(sample(tok_, dist_, temperature, rngs_[j]));
             update_after_token(st, i, n_max, seek, seek_end_, tok_);
             if (st.has_ts)

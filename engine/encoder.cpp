@@ -51,14 +51,14 @@ void self_attention(const Attention& a, int64_t n_head, const float* cur, int64_
                     EncoderBuffers& b, ThreadPool& pool) {
     const int64_t dh = s / n_head;
     const size_t cells = static_cast<size_t>(t * s);
-    float* q = at_least(b.q, cells);
-    float* k = at_least(b.k, cells);
-    float* v = at_least(b.v, cells);
-    float* merged = at_least(b.merged, cells);
+    float* q = at_least(b.work, 4 * cells);
+    float* k = q + cells;
+    float* v = k + cells;
+    float* merged = v + cells;
     matmul(a.q.w, cur, t, q, a.q.b.data(), pool);
     matmul(a.k.w, cur, t, k, nullptr, pool);
     matmul(a.v.w, cur, t, v, a.v.b.data(), pool);
-    float* scores = at_least(b.scores, static_cast<size_t>(t * t));
+    float* scores = at_least(b.wide, static_cast<size_t>(t * t));
     float* vt = at_least(b.vt, static_cast<size_t>(dh * t));
     const float scale = 1.0f / std::sqrt(static_cast<float>(dh));
     for (int64_t h = 0; h < n_head; ++h) {
@@ -80,7 +80,7 @@ void encoder_block(const EncoderBlock& blk, int64_t n_head, float* x, int64_t t,
     for (size_t i = 0; i < cells; ++i) x[i] += delta[i];
 
     layer_norm(x, t, s, blk.mlp_ln.w, blk.mlp_ln.b, cur);
-    float* hidden = at_least(b.hidden, static_cast<size_t>(t * blk.mlp0.w.rows));
+    float* hidden = at_least(b.work, static_cast<size_t>(t * blk.mlp0.w.rows));
     matmul(blk.mlp0.w, cur, t, hidden, blk.mlp0.b.data(), pool);
     gelu_inplace(hidden, t * blk.mlp0.w.rows);
     matmul(blk.mlp2.w, hidden, t, delta, blk.mlp2.b.data(), pool);
@@ -97,10 +97,10 @@ const std::vector<float>& encode_window(const Model& model, const std::vector<fl
     prepare_kernel(model.conv2, s * 3, b.kernel2);
     conv3(
         model.conv1, b.kernel1, hp.n_mels, kWindowFrames, 1,
-        [&](int64_t c, int64_t i) { return mel[c * kWindowFrames + i]; }, b.cols, b.h1, pool);
-    const float* h1 = b.h1.data();
+        [&](int64_t c, int64_t i) { return mel[c * kWindowFrames + i]; }, b.wide, b.work, pool);
+    const float* h1 = b.work.data();
     conv3(
-        model.conv2, b.kernel2, s, kWindowFrames, 2, [&](int64_t c, int64_t i) { return h1[i * s + c]; }, b.cols, b.x,
+        model.conv2, b.kernel2, s, kWindowFrames, 2, [&](int64_t c, int64_t i) { return h1[i * s + c]; }, b.wide, b.x,
         pool);
     float* x = b.x.data();
     const size_t cells = static_cast<size_t>(t * s);

@@ -16,8 +16,12 @@ using EncoderProgress = std::function<void(int done, int total)>;
 // Working memory of the encoder for one model: sized by the first window and
 // reused by every later one, so a long input neither allocates nor clears
 // memory window after window. The convolution kernels are prepared once.
+// Stages that never overlap share their memory: `work` holds the first
+// convolution's output, then each block's queries, keys, values and merged
+// heads, then its MLP hidden layer; `wide` holds a convolution's columns,
+// then each head's attention scores.
 struct EncoderBuffers {
-    std::vector<float> kernel1, kernel2, cols, h1, x, cur, delta, hidden, q, k, v, merged, scores, vt, out;
+    std::vector<float> kernel1, kernel2, work, wide, x, cur, delta, vt, out;
 };
 
 // `mel_window` is [n_mels][3000]; returns the encoder output [n_audio_ctx][n_state],
