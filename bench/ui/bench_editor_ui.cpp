@@ -123,6 +123,7 @@ void playback(const QString &data, int seconds) {
   run(seconds * 1000);
   const double busy = (threadCpuSeconds() - cpuFrom) / (wall.nsecsElapsed() / 1e9);
   const qint64 played = open.editor->clock().position() - from;
+  std::printf("playback: %.1f s of video in %.1f s\n", played / 1000.0, wall.nsecsElapsed() / 1e9);
   open.editor->pause();
   const double expected = played * 30.0 / 1000.0;
   std::printf("playback: %.1f s played, %d of %.0f frames shown (%.1f fps), late or dropped %.2f %% (target <= 1 %%)\n",
@@ -133,7 +134,8 @@ void playback(const QString &data, int seconds) {
 
 void overlay() {
   Segments cues = {cue(0, 4000, "Mẹo thứ hai: quay ở nơi có ánh sáng tự nhiên, tránh đèn chiếu thẳng vào mặt")};
-  SubtitleStyle style = SubtitleStyle().copyWith({.karaoke = true});
+  // A new project's style (a preset), with karaoke.
+  const SubtitleStyle style = Project("1", "/tmp", currentTimestamp(), "vi").style.copyWith({.karaoke = true});
   FrameState state{.cue = 0, .word = 0, .progress = 1, .hook = -1, .bar = -2};
   PlayerView view;
   view.resize(1080, 1920);
@@ -166,8 +168,9 @@ void largeProject(const QString &data) {
     open.window.repaint();
     const double openMs = clock.nsecsElapsed() / 1e6;
     std::printf("3 000 cues: editor open and drawn in %.0f ms (target <= 300 ms)\n", openMs);
+    int edit = 0;  // every apply a different text: an equal list would change nothing
     const double apply = bestOf(5, [&] {
-      open.session.apply(setText(open.session.cues(), 1500, "một câu đã sửa"));
+      open.session.apply(setText(open.session.cues(), 1500, QString("một câu đã sửa %1").arg(++edit)));
       QCoreApplication::sendPostedEvents();
     });
     const double undo = bestOf(5, [&] {
