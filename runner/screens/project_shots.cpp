@@ -11,6 +11,7 @@
 #include "core/ui/retranscribe_dialog.h"
 #include "core/ui/share_panel.h"
 #include "gallery.h"
+#include "media/morvelin_native_plugin.h"
 #include "scripted_engine.h"
 
 #include <QDir>
@@ -81,6 +82,8 @@ ProjectPtr sampleProject(const AppServices &services, bool cues) {
 
 ProjectPage *openPage(GalleryContext &c, const ProjectPtr &project) {
   auto *page = new ProjectPage(c.services, project);
+  // The other shots work with the real media engine again once this page is gone.
+  QObject::connect(page, &QObject::destroyed, [] { media::registerMorvelinNativePlugin(); });
   c.navigator.push(page);
   return page;
 }
