@@ -97,6 +97,7 @@ QList<GalleryShot> galleryShots() {
   shots += sheetsShots();
   shots += youtubeShots();
   shots += editorShots();
+  shots += homeShots();
   return shots;
 }
 

@@ -35,4 +35,7 @@ QList<GalleryShot> projectShots();
 // The editor's sheets: style, cue edit, hook title, tools, fillers, silences, find and replace.
 QList<GalleryShot> sheetsShots();
 
+// The home screen, its panels and dialogs, the first-run guide and the settings page.
+QList<GalleryShot> homeShots();
+
 }  // namespace vexila

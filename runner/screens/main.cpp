@@ -9,10 +9,12 @@
 #include "core/app_services.h"
 #include "core/data_dir.h"
 #include "core/startup.h"
-#include "core/ui/home_placeholder_page.h"
+#include "core/ui/home_page.h"
 #include "core/ui/navigator.h"
 #include "core/ui/theme.h"
 #include "gallery.h"
+#include "media/morvelin_native_plugin.h"
+#include "media/ui/importer.h"
 #include "subtitles/ui/video_feed.h"
 #include "unnamed_controls.h"
 
@@ -48,7 +50,7 @@ bool render(const GalleryShot &shot, AppServices &services, const QString &theme
   auto *navigator = new Navigator;
   layout->addWidget(navigator);
   window.resize(size);
-  navigator->push(new HomePlaceholderPage);
+  navigator->push(new HomePage(services));
   window.show();
   settle(50);
   GalleryContext context{*navigator, services};
@@ -87,6 +89,10 @@ int main(int argc, char **argv) {
   QTemporaryDir dataHome;
   qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
   startUp();
+  // The media engine makes the sample projects' thumbnails; the guide is not asked for.
+  media::registerMorvelinNativePlugin();
+  media::registerImporter();
+  settings().setOnboarded();
   registerInterfaceFonts();
   AppServices services(dataDir(), settings());
   int written = 0;

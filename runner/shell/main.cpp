@@ -4,7 +4,7 @@
 #include "core/data_dir.h"
 #include "core/desktop_appearance.h"
 #include "core/startup.h"
-#include "core/ui/home_placeholder_page.h"
+#include "core/ui/home_page.h"
 #include "core/ui/navigator.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_controller.h"
@@ -14,6 +14,7 @@
 #include "subtitles/ui/video_feed.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 
@@ -26,7 +27,10 @@ int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
   QApplication::setWindowIcon(QIcon(assetPath("icons/vexila.svg")));
   media::registerMorvelinNativePlugin();
-  media::registerImporter();
+  media::Importer *importer = media::registerImporter();
+  // `vexila clip.mp4` (the desktop's "Open with") starts a project of that video.
+  if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1)
+    importer->setStartShared(QFileInfo(arguments.at(1)).absoluteFilePath());
   startUp();
   AppServices services(dataDir(), settings());
   registerInterfaceFonts();
@@ -34,7 +38,8 @@ int main(int argc, char **argv) {
   ThemeController theme(settings(), desktop);
   MainWindow window;
   theme.setWindow(&window);
-  window.navigator()->push(new HomePlaceholderPage);
+  importer->watchDrops(&window);
+  window.navigator()->push(new HomePage(services));
   window.show();
   return app.exec();
 }

@@ -3,8 +3,12 @@
 #include "channel_calls.h"
 #include "media_fixtures.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +32,7 @@ class ImportChannelTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ImportChannelTest, SharedItemsAreAlwaysNull) {
+TEST_F(ImportChannelTest, SharedItemsAreNullWithoutAStartVideo) {
   for (const char *method : {"takeShared", "takeSharedText"}) {
     const MethodReply reply = fixtures::call(importChannel, method);
     ASSERT_TRUE(reply.isValue());
@@ -70,4 +74,31 @@ TEST_F(ImportChannelTest, CancellingRepliesNull) {
   importer.openDialog()->reject();
   fixtures::runEventsUntil([&] { return reply.has_value(); });
   EXPECT_TRUE(reply->value().is_null());
+}
+
+TEST_F(ImportChannelTest, TheStartVideoIsTakenOnceAndADropIsShared) {
+  importer.setStartShared("/videos/clip.mp4");
+  EXPECT_EQ(fixtures::call(importChannel, "takeShared").value(), "/videos/clip.mp4");
+  EXPECT_TRUE(fixtures::call(importChannel, "takeShared").value().is_null());
+  EXPECT_TRUE(fixtures::call(importChannel, "takeSharedText").value().is_null());
+
+  std::optional<MethodCall> received;
+  MethodChannel(importChannel).setMethodCallHandler([&received](const MethodCall &call, ReplySink reply) {
+    received = call;
+    reply(MethodReply::value(nullptr));
+  });
+  QWidget window;
+  importer.watchDrops(&window);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/videos/dropped.mov")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  fixtures::runEventsUntil([&] { return received.has_value(); });
+  MethodChannel(importChannel).setMethodCallHandler(nullptr);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->method, "shared");
+  EXPECT_EQ(received->arguments, "/videos/dropped.mov");
 }

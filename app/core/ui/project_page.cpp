@@ -3,7 +3,6 @@
 #include "core/app_services.h"
 #include "core/project_jobs.h"
 #include "core/ui/circle_button.h"
-#include "core/ui/cue_preview.h"
 #include "core/ui/error_banner.h"
 #include "core/ui/export_panel.h"
 #include "core/ui/icons.h"
@@ -17,6 +16,7 @@
 #include "core/user_error.h"
 #include "subtitles/editor_session.h"
 #include "subtitles/time_texts.h"
+#include "subtitles/ui/editor_screen.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -165,7 +165,7 @@ QWidget *ProjectPage::_cuesView() {
   _banner = new ErrorBanner(_jobs->error().value_or(QString()));
   connect(_banner, &ErrorBanner::dismissed, _jobs.get(), &ProjectJobs::clearError);
   column->addWidget(_banner);
-  column->addWidget(new CuePreview(*_session), 1);
+  column->addWidget(new EditorScreen(*_session, *_jobs), 1);
   return view;
 }
 

@@ -4,10 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
+
+#include <utility>
 
 namespace vexila::media {
 namespace {
@@ -23,11 +28,11 @@ QString videoNameFilter() {
   return QStringLiteral("Video (%1)").arg(patterns.join(' '));
 }
 
-// The user's videos folder, or home when there is none (a missing folder would be offered
-// as a file name).
+// The user's downloads folder, or home when there is none (a missing folder would be offered
+// as a file name). The video library's panel of the application starts in the Videos folder.
 QString startFolder() {
-  const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-  return QDir(videos).exists() ? videos : QDir::homePath();
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  return QDir(downloads).exists() ? downloads : QDir::homePath();
 }
 
 MethodChannel importChannel() { return MethodChannel(ImportChannel::channelName, MethodChannel::Side::Platform); }
@@ -45,7 +50,10 @@ Importer::~Importer() {
 }
 
 void Importer::handle(const MethodCall &call, ReplySink reply) {
-  if (call.method == "takeShared" || call.method == "takeSharedText")
+  if (call.method == "takeShared") {
+    const QString path = std::exchange(_startShared, QString());
+    reply(MethodReply::value(path.isEmpty() ? ChannelValue(nullptr) : ChannelValue(path.toStdString())));
+  } else if (call.method == "takeSharedText")
     reply(MethodReply::value(nullptr));
   else if (call.method == "pickFile")
     pickFile(std::move(reply));
@@ -79,10 +87,31 @@ void Importer::finishPick(const QString &path) {
   if (reply) reply(MethodReply::value(path.isEmpty() ? ChannelValue(nullptr) : ChannelValue(path.toStdString())));
 }
 
-void registerImporter() {
+void Importer::share(const QString &path) {
+  importChannel().invokeMethod("shared", path.toStdString(), [](const MethodReply &) {});
+}
+
+void Importer::watchDrops(QWidget *window) {
+  window->setAcceptDrops(true);
+  window->installEventFilter(this);
+}
+
+bool Importer::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::DragEnter && event->type() != QEvent::Drop) return QObject::eventFilter(watched, event);
+  auto *drop = static_cast<QDropEvent *>(event);
+  const QList<QUrl> urls = drop->mimeData()->urls();
+  const bool oneFile = urls.size() == 1 && urls.first().isLocalFile();
+  if (!oneFile) return false;
+  drop->acceptProposedAction();
+  if (event->type() == QEvent::Drop) share(urls.first().toLocalFile());
+  return true;
+}
+
+Importer *registerImporter() {
   // Lives until the application quits, like the media engine's plug-in.
   auto *importer = new Importer;
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [importer] { delete importer; });
+  return importer;
 }
 
 }  // namespace vexila::media

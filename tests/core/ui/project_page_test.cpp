@@ -178,13 +178,14 @@ TEST_F(ProjectPageTest, WhileAJobRunsNeitherExportNorLeavingIsPossibleAndAStopLe
   EXPECT_FALSE(page->exportButton()->isVisible());
   EXPECT_FALSE(page->header()->backButton()->isActive());
 
+  // A panel or a page change would be under way at once; the short clip leaves no time to wait.
   QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_E));
   QTest::keyClick(window.get(), Qt::Key_Escape);
-  settle();
   EXPECT_FALSE(openOverlay(page));
   EXPECT_FALSE(navigator->pop());
   EXPECT_EQ(navigator->current(), page);
 
+  ASSERT_TRUE(page->processingView());
   press(page->processingView()->cancelButton());
   ASSERT_TRUE(waitForJobEnd());
   EXPECT_FALSE(page->jobs().error());

@@ -1,0 +1,250 @@
+#include "core/ui/home_page.h"
+
+#include "core/app_services.h"
+#include "core/app_settings.h"
+#include "core/import_channel.h"
+#include "core/project_import.h"
+#include "core/project_list_model.h"
+#include "core/ui/circle_button.h"
+#include "core/ui/create_panel.h"
+#include "core/ui/download_card.h"
+#include "core/ui/home_empty_state.h"
+#include "core/ui/icons.h"
+#include "core/ui/input_check_dialog.h"
+#include "core/ui/models_page.h"
+#include "core/ui/navigator.h"
+#include "core/ui/onboarding_page.h"
+#include "core/ui/overlay_result.h"
+#include "core/ui/page_closed.h"
+#include "core/ui/panel.h"
+#include "core/ui/project_actions.h"
+#include "core/ui/project_grid_view.h"
+#include "core/ui/project_page.h"
+#include "core/ui/theme.h"
+#include "core/ui/toast.h"
+#include "core/ui/video_picker.h"
+#include "core/user_error.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vexila {
+
+namespace {
+
+constexpr int kSearchFrom = 5;  // projects from which the search field shows
+
+QWidget *header(QPushButton *create, CircleButton *settings) {
+  auto *row = new QWidget;
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  auto *title = new QLabel(QStringLiteral("Dự án"));
+  setTextRole(title, TextRole::headline);
+  layout->addWidget(title);
+  layout->addStretch();
+  layout->addWidget(create);
+  layout->addWidget(settings);
+  return row;
+}
+
+}  // namespace
+
+HomePage::HomePage(AppServices &services, QWidget *parent)
+    : Page(QStringLiteral("Dự án"), parent),
+      _services(services),
+      _projects(new ProjectListModel(services.projects(), this)),
+      _filter(new ProjectFilterModel(this)),
+      _create(new QPushButton(iconImage("plus", 18, appColors().onInk), QStringLiteral("Tạo dự án"))),
+      _settings(new CircleButton("gear", false, 44, QStringLiteral("Cài đặt"))),
+      _download(new DownloadCard(services.downloads())),
+      _search(new QLineEdit),
+      _content(new QStackedWidget),
+      _grid(new ProjectGridView),
+      _noMatch(new QLabel(QStringLiteral("Không có dự án khớp"))),
+      _empty(new HomeEmptyState) {
+  _filter->setSourceModel(_projects);
+  _grid->setModel(_filter);
+  _search->setPlaceholderText(QStringLiteral("Tìm theo tên hoặc nội dung phụ đề"));
+  _search->addAction(iconImage("magnifying-glass", 18, appColors().muted), QLineEdit::LeadingPosition);
+  _search->setClearButtonEnabled(true);
+  _search->setMaximumWidth(560);
+  _noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  _noMatch->setContentsMargins(0, 40, 0, 0);
+  setTextRole(_noMatch, TextRole::body);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 20, 24, 0);
+  layout->setSpacing(14);
+  layout->addWidget(header(_create, _settings));
+  layout->addWidget(_download);
+  layout->addWidget(_search);
+  _content->addWidget(_grid);
+  _content->addWidget(_noMatch);
+  _content->addWidget(_empty);
+  layout->addWidget(_content, 1);
+  setTabOrder(_create, _settings);
+  setTabOrder(_settings, _download);
+  setTabOrder(_download, _search);
+  setTabOrder(_search, _grid);
+
+  connect(_create, &QPushButton::clicked, this, &HomePage::create);
+  connect(_empty->createButton(), &QPushButton::clicked, this, &HomePage::create);
+  connect(_settings, &CircleButton::clicked, this, &HomePage::_openSettings);
+  connect(_download, &DownloadCard::clicked, this, &HomePage::_openSettings);
+  connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+    _filter->setQuery(text);
+    _follow();
+  });
+  connect(_projects, &ProjectListModel::reloaded, this, [this] {
+    _follow();
+    _projects->makeMissingThumbnails();
+  });
+  connect(_grid, &ProjectGridView::openRequested, this,
+          [this](const QModelIndex &index) { open(_projects->project(_filter->mapToSource(index).row())); });
+  connect(_grid, &ProjectGridView::actionsRequested, this,
+          [this](const QModelIndex &index) { showActions(_filter->mapToSource(index).row()); });
+  ImportChannel::setListener({
+      .shared = [this](const QString &path) { createFrom(path); },
+      .sharedText = {},
+      .sharedFailed = [this] { _importFailed(); },
+  });
+  _follow();
+}
+
+HomePage::~HomePage() { ImportChannel::clearListener(); }
+
+void HomePage::showEvent(QShowEvent *event) {
+  Page::showEvent(event);
+  if (_started) return;
+  _started = true;
+  reload();
+  // The shared items are asked for once the first frame is up.
+  QTimer::singleShot(0, this, [this] { _start(); });
+}
+
+void HomePage::reload() { _projects->reload(); }
+
+void HomePage::_follow() {
+  const bool any = _projects->rowCount() > 0;
+  _create->setVisible(any);
+  _search->setVisible(any && (_projects->rowCount() >= kSearchFrom || !_search->text().isEmpty()));
+  if (!any && _projects->isLoaded()) {
+    _content->setCurrentWidget(_empty);
+  } else if (any && _filter->rowCount() == 0) {
+    _content->setCurrentWidget(_noMatch);
+  } else {
+    _content->setCurrentWidget(_grid);
+  }
+}
+
+AsyncTask HomePage::_start() {
+  try {
+    const QFuture<std::optional<QString>> text = ImportChannel::takeSharedText();
+    const std::optional<QString> sharedText = co_await text;
+    const QFuture<std::optional<QString>> shared = ImportChannel::takeShared();
+    const std::optional<QString> path = co_await shared;
+    if (path) {
+      createFrom(*path);
+    } else if (!sharedText) {
+      _maybeOnboard();
+    }
+  } catch (const std::exception &) {
+    _importFailed();
+  }
+}
+
+AsyncTask HomePage::_maybeOnboard() {
+  AppSettings &settings = _services.settings();
+  if (settings.onboarded()) co_return;
+  if (_services.models().preferred()) {
+    settings.setOnboarded();
+    co_return;
+  }
+  Navigator *navigator = navigatorOf(this);
+  if (!navigator) co_return;
+  auto *guide = new OnboardingPage(_services);
+  navigator->push(guide);
+  co_await whenGone(guide);
+}
+
+QFuture<bool> HomePage::_ensureModel() {
+  if (_services.models().preferred()) return QtFuture::makeReadyFuture(true);
+  Navigator *navigator = navigatorOf(this);
+  if (!navigator) return QtFuture::makeReadyFuture(false);
+  auto *page = new ModelsPage(_services, ModelsPage::Mode::firstSetup);
+  navigator->push(page);
+  return whenGone(page).then(this, [this] { return _services.models().preferred().has_value(); });
+}
+
+void HomePage::create() {
+  Panel *panel = showPanel(this, new CreatePanel(_services.settings(), createSources()));
+  overlayResult(panel).then(this, [this](const QVariant &value) {
+    if (value.isValid()) _createFromSource(value.toString());
+  });
+}
+
+AsyncTask HomePage::_createFromSource(QString source) {
+  const QFuture<bool> ready = _ensureModel();
+  if (!co_await ready) co_return;
+  try {
+    const QFuture<std::optional<QString>> picked =
+        source == QStringLiteral("gallery") ? pickVideoFromLibrary(this) : ImportChannel::pickFile();
+    const std::optional<QString> path = co_await picked;
+    if (path) createFrom(*path);
+  } catch (const ChannelError &) {
+    _importFailed();
+  }
+}
+
+AsyncTask HomePage::createFrom(QString path) {
+  const QFuture<bool> ready = _ensureModel();
+  if (!co_await ready) co_return;
+  const QString dataDir = _services.dataDir();
+  try {
+    const QFuture<QList<InputIssue>> checked = checkImport(path, dataDir);
+    const QList<InputIssue> issues = co_await checked;
+    if (!issues.isEmpty()) {
+      const QFuture<bool> answer = askAboutInput(this, issues);
+      if (!co_await answer) co_return;
+    }
+    const QFuture<ProjectPtr> imported = importProject(path, _services.settings().language(), dataDir);
+    const ProjectPtr project = co_await imported;
+    if (Navigator *navigator = navigatorOf(this))
+      while (navigator->current() != this && navigator->pop()) {
+      }
+    open(project);
+  } catch (const UserError &error) {
+    showToast(this, error.message());
+  }
+}
+
+void HomePage::open(const ProjectPtr &project) {
+  Navigator *navigator = navigatorOf(this);
+  if (!navigator) return;
+  auto *page = new ProjectPage(_services, project);
+  connect(page, &QObject::destroyed, this, &HomePage::reload);
+  navigator->push(page);
+}
+
+void HomePage::showActions(int row) {
+  auto *actions = new ProjectActions(_services, _projects->card(row), this);
+  connect(actions, &ProjectActions::changed, this, &HomePage::reload);
+}
+
+void HomePage::_openSettings() {
+  Navigator *navigator = navigatorOf(this);
+  if (!navigator) return;
+  auto *page = new ModelsPage(_services, ModelsPage::Mode::normal);
+  connect(page, &QObject::destroyed, this, &HomePage::reload);
+  navigator->push(page);
+}
+
+void HomePage::_importFailed() { showToast(this, unreadableVideoText()); }
+
+}  // namespace vexila
