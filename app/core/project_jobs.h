@@ -40,6 +40,7 @@ class ProjectJobs : public QObject {
   ~ProjectJobs() override;
 
   const ProjectPtr &project() const { return _project; }
+  const QString &dataDir() const { return _dataDir; }
   const ModelStore &models() const { return _models; }
 
   bool running() const { return _stepLabel.has_value(); }

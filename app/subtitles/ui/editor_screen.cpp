@@ -1,26 +1,28 @@
 #include "subtitles/ui/editor_screen.h"
 
-#include "core/ui/dialog.h"
+#include "core/project_jobs.h"
 #include "core/ui/panel.h"
+#include "core/ui/retranscribe_dialog.h"
 #include "core/ui/theme.h"
 #include "speech/cue_edits.h"
 #include "subtitles/cue_list_model.h"
 #include "subtitles/subtitle_renderer.h"
+#include "subtitles/ui/cue_edit_sheet.h"
 #include "subtitles/ui/cue_list_card.h"
 #include "subtitles/ui/cue_list_view.h"
 #include "subtitles/ui/editor_controls.h"
 #include "subtitles/ui/editor_layout.h"
 #include "subtitles/ui/frame_sheet.h"
 #include "subtitles/ui/fullscreen_player.h"
+#include "subtitles/ui/hook_sheet.h"
 #include "subtitles/ui/player_view.h"
 #include "subtitles/ui/scrubber.h"
+#include "subtitles/ui/style_sheet.h"
+#include "subtitles/ui/tools_sheet.h"
 #include "subtitles/ui/video_feed.h"
 
 #include <QDir>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -33,30 +35,6 @@ constexpr int kTickMs = 16;
 constexpr int kPlayerMoveMs = 220;
 constexpr int kCompactFrom = 24;
 constexpr qreal kRadius = 22, kCompactRadius = 16;
-
-// A sheet with a title, one text field and "Xong", which hands the field's text to `done`.
-QWidget *textSheet(const QString &title, const QString &text, std::function<void(const QString &)> done) {
-  auto *content = new QWidget;
-  content->setAccessibleName(title);
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 20, 24, 20);
-  auto *heading = new QLabel(title);
-  setTextRole(heading, TextRole::titleLarge);
-  auto *field = new QLineEdit(text);
-  field->setAccessibleName(title);
-  auto *finish = new QPushButton(QStringLiteral(u"Xong"));
-  const auto close = [content, field, done] {
-    done(field->text());
-    closeOverlay(content, true);
-  };
-  QObject::connect(finish, &QPushButton::clicked, content, close);
-  QObject::connect(field, &QLineEdit::returnPressed, content, close);
-  column->addWidget(heading);
-  column->addWidget(field);
-  column->addWidget(finish, 0, Qt::AlignRight);
-  column->addStretch();
-  return content;
-}
 
 }  // namespace
 
@@ -260,25 +238,43 @@ void EditorScreen::keyPressEvent(QKeyEvent *event) {
 
 void EditorScreen::_openCueSheet(int cue) {
   pause();
-  showPanel(this, textSheet(QStringLiteral(u"Sửa câu"), _session.cues()[cue].text,
-                            [this, cue](const QString &text) { _session.apply(setText(_session.cues(), cue, text)); }));
+  seek(_session.cues()[cue].startMs);
+  openCueEditSheet(this, _session, cue,
+                   {.positionMs = [this] { return _clock.position(); },
+                    .playSpan = [this](qint64 startMs, qint64 lengthMs) { _playSpan(startMs, lengthMs); }});
+}
+
+// "Nghe câu này": plays the cue once and stops at its end.
+void EditorScreen::_playSpan(qint64 startMs, qint64 lengthMs) {
+  seek(startMs);
+  if (!_clock.playing()) togglePlay();
+  QTimer::singleShot(lengthMs, this, &EditorScreen::pause);
 }
 
 void EditorScreen::_openHookSheet() {
   pause();
-  showPanel(this, textSheet(QStringLiteral(u"Tiêu đề mở đầu"), _session.project().hook.value_or(QString()),
-                            [this](const QString &text) { _session.setHook(text, _session.project().hookMs); }));
+  seek(0);
+  openHookSheet(this, _session);
 }
 
 void EditorScreen::_openStyleSheet() {
   pause();
   if (_shown.cue < 0 && !_session.cues().isEmpty()) seek(_session.cues().first().startMs);
-  showDialog(this, {QStringLiteral(u"Kiểu chữ"), {}, {{QStringLiteral(u"Xong"), true}}});
+  openStyleSheet(this, _session, _jobs.dataDir());
 }
 
 void EditorScreen::_openTools() {
   pause();
-  showDialog(this, {QStringLiteral(u"Công cụ"), {}, {{QStringLiteral(u"Xong"), true}}});
+  openTools(this, _session,
+            {.dataDir = _jobs.dataDir(),
+             .playFromStart =
+                 [this] {
+                   seek(0);
+                   if (!_clock.playing()) togglePlay();
+                 },
+             .editHook = [this] { _openHookSheet(); },
+             .retranscribe = [this] { confirmRetranscribe(this, _jobs, _session.project().language); },
+             .translate = [this] { _jobs.translate(); }});
 }
 
 void EditorScreen::_openFrameSheet() {
