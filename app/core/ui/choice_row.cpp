@@ -65,11 +65,7 @@ void ChoiceRow::paintEvent(QPaintEvent *) {
   const AppColors &c = appColors();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (hasFocus() || underMouse()) {
-    painter.setPen(hasFocus() ? QPen(focusRing(c), 2) : Qt::NoPen);
-    painter.setBrush(c.soft);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
-  }
+  paintRowHighlight(painter, this, QRectF(rect()).adjusted(1, 1, -1, -1), 16);
   const QRectF icon(kInset, (height() - kIconBox) / 2.0, kIconBox, kIconBox);
   painter.setPen(Qt::NoPen);
   painter.setBrush(hasFocus() || underMouse() ? c.surface : c.soft);

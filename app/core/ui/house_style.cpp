@@ -64,6 +64,14 @@ void drawChevron(const QStyleOption *option, QPainter *painter) {
 
 QColor focusRing(const AppColors &colors) { return colors.dark ? QColor(0x8A, 0xB4, 0xFF) : QColor(0x3D, 0x6F, 0xE0); }
 
+void paintRowHighlight(QPainter &painter, const QWidget *row, const QRectF &rect, qreal radius) {
+  if (!row->hasFocus() && !row->underMouse()) return;
+  const AppColors &c = appColors();
+  painter.setPen(row->hasFocus() ? QPen(focusRing(c), 2) : Qt::NoPen);
+  painter.setBrush(c.soft);
+  painter.drawRoundedRect(rect, radius, radius);
+}
+
 HouseStyle::HouseStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
 
 void HouseStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

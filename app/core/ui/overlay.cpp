@@ -3,19 +3,34 @@
 #include "core/ui/page.h"
 #include "core/ui/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVariantAnimation>
 
 namespace vexila {
 
-Overlay::Overlay(QWidget *window, QWidget *content) : QWidget(window->window()), _content(content) {
+Overlay::Overlay(QWidget *window, QWidget *content)
+    : QWidget(window->window()), _card(new QScrollArea(this)), _content(content) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::NoFocus);
-  content->setParent(this);
+  _card->setObjectName(QStringLiteral("overlay-card"));
+  _card->setFrameShape(QFrame::NoFrame);
+  _card->setFocusPolicy(Qt::NoFocus);
+  _card->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _card->setWidgetResizable(true);
+  _card->setAttribute(Qt::WA_TranslucentBackground);
+  // The card is painted by the overlay under the content.
+  _card->setStyleSheet(
+      QStringLiteral("#overlay-card, #overlay-card > QWidget, #overlay-card > QWidget > QWidget { background: "
+                     "transparent; }"));
+  _card->setWidget(content);
+  content->setAutoFillBackground(false);
   content->setAttribute(Qt::WA_TranslucentBackground);
   parentWidget()->installEventFilter(this);
   setGeometry(parentWidget()->rect());
@@ -81,8 +96,8 @@ void Overlay::setProgress(double progress) {
 // While the card moves, the overlay draws the window under it from a picture too and is
 // opaque, so that the page is not drawn again for every frame.
 void Overlay::freeze() {
-  _picture = _content->grab();
-  _content->hide();
+  _picture = _card->grab();
+  _card->hide();
   if (_under.isNull()) _under = _grabUnder();
   setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
@@ -90,13 +105,13 @@ void Overlay::freeze() {
 void Overlay::thaw() {
   _under = QPixmap();
   setAttribute(Qt::WA_OpaquePaintEvent, false);
-  _content->show();
+  _card->show();
   // A card that names where typing starts (its focus proxy) gets the keyboard there.
   if (QWidget *start = _content->focusProxy()) start->setFocus(Qt::PopupFocusReason);
   update();
 }
 
-void Overlay::placeContent() { _content->setGeometry(cardRect()); }
+void Overlay::placeContent() { _card->setGeometry(cardRect()); }
 
 QColor Overlay::barrierColor() const { return QColor(0, 0, 0, appColors().dark ? 150 : 90); }
 
@@ -117,7 +132,7 @@ void Overlay::paintEvent(QPaintEvent *) {
   const QRect card = cardRect().translated(offset.toPoint());
   painter.setOpacity(std::clamp(_progress * 1.4, 0.0, 1.0));
   paintCard(painter, card);
-  if (!_content->isVisible()) painter.drawPixmap(card.topLeft(), _picture);
+  if (!_card->isVisible()) painter.drawPixmap(card.topLeft(), _picture);
 }
 
 void Overlay::mousePressEvent(QMouseEvent *event) {
@@ -130,19 +145,39 @@ void Overlay::keyPressEvent(QKeyEvent *event) {
     close();
     return event->accept();
   }
+  // Enter presses the focused button, as Space does (buttons outside dialogs ignore Enter).
+  auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focused && focused->isEnabled() &&
+      _content->isAncestorOf(focused))
+    focused->click();
   event->accept();  // nothing reaches the page under the barrier
 }
+
+namespace {
+
+// A group of exclusive choices is one stop, its chosen button (the first while none is); the
+// arrow keys move among them. (Qt itself leaves the stop on whichever button changed last.)
+bool isTabStop(QWidget *w) {
+  auto *button = qobject_cast<QAbstractButton *>(w);
+  QButtonGroup *group = button && button->isCheckable() ? button->group() : nullptr;
+  if (!group || !group->exclusive() || w->focusPolicy() == Qt::NoFocus) return w->focusPolicy() & Qt::TabFocus;
+  return button == (group->checkedButton() ? group->checkedButton() : group->buttons().value(0));
+}
+
+}  // namespace
 
 bool Overlay::focusNextPrevChild(bool next) {
   QList<QWidget *> stops;
   for (QWidget *w = firstTabStop(_content); w && !stops.contains(w); w = w->nextInFocusChain())
-    if (_content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(_content))
-      stops.append(w);
+    if (_content->isAncestorOf(w) && isTabStop(w) && w->isEnabled() && w->isVisibleTo(_content)) stops.append(w);
   if (stops.isEmpty()) return true;
   const qsizetype at = stops.indexOf(QApplication::focusWidget());
   const qsizetype count = stops.size();
   const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
   stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  // Into view in every scrolled part that holds it, the innermost first.
+  for (QWidget *up = stops[to]->parentWidget(); up && up != this; up = up->parentWidget())
+    if (auto *area = qobject_cast<QScrollArea *>(up)) area->ensureWidgetVisible(stops[to], 8, 8);
   return true;
 }
 
@@ -150,7 +185,7 @@ bool Overlay::eventFilter(QObject *watched, QEvent *event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) {
     setGeometry(parentWidget()->rect());
     placeContent();
-    if (!_content->isVisible()) _picture = _content->grab();
+    if (!_card->isVisible()) _picture = _card->grab();
     if (!_under.isNull()) _under = QPixmap();  // drawn live again; the next frame shows it
     setAttribute(Qt::WA_OpaquePaintEvent, false);
   }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QScrollArea;
 class QVariantAnimation;
 
 namespace vexila {
@@ -12,7 +13,8 @@ namespace vexila {
 // A modal layer over the whole window: a dimming barrier and one rounded card holding the
 // content. Clicking the barrier or pressing Esc closes it with no value; the content closes
 // it with a value through `closeOverlay`. Tab stays inside the card while it is open and the
-// focus returns where it was afterwards. The card enters and leaves as a drawn picture, so
+// focus returns where it was afterwards. Content taller than the card scrolls, and the keyboard's
+// focus is always scrolled into view. The card enters and leaves as a drawn picture, so
 // the animation costs one picture per frame whatever the content. When the content has a
 // focus proxy, that widget gets the keyboard as soon as the card is open.
 class Overlay : public QWidget {
@@ -55,6 +57,7 @@ class Overlay : public QWidget {
   void _animateTo(double end);
   QPixmap _grabUnder() const;  // the window's other widgets as they are drawn now
 
+  QScrollArea *_card;  // holds the content where the card lies
   QWidget *_content;
   QPointer<QWidget> _focusBefore;
   QPixmap _picture;  // the card while it moves

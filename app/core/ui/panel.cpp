@@ -15,13 +15,13 @@ constexpr int kSheetMaxWidth = 640;
 constexpr int kHandleArea = 28;  // the sheet's top strip that can be dragged
 }  // namespace
 
-PanelPlace panelPlace(QSize window, int contentHeight, bool scrollControlled) {
+PanelPlace panelPlace(QSize window, int contentHeight, PanelOptions options) {
   if (window.width() >= kWideFrom) {
     const int width = std::clamp(qRound(window.width() * 0.34), 380, 520);
     return {PanelKind::side, QRect(window.width() - kMargin - width, kMargin, width, window.height() - 2 * kMargin)};
   }
   const int width = std::min(window.width(), kSheetMaxWidth);
-  const int most = scrollControlled ? window.height() : window.height() * 9 / 10;
+  const int most = options.scrollControlled ? window.height() : qRound(window.height() * options.mostHeight);
   const int height = std::min(contentHeight + kHandleArea, most);
   return {PanelKind::bottom, QRect((window.width() - width) / 2, window.height() - height, width, height)};
 }
@@ -33,7 +33,10 @@ Panel::Panel(QWidget *window, QWidget *content, PanelOptions options) : Overlay(
 PanelKind Panel::kind() const { return _place().kind; }
 
 PanelPlace Panel::_place() const {
-  return panelPlace(size(), content()->sizeHint().height(), _options.scrollControlled);
+  const PanelPlace place = panelPlace(size(), content()->sizeHint().height(), _options);
+  // Wrapped lines need the height the sheet's own width gives them.
+  if (place.kind == PanelKind::side || !content()->hasHeightForWidth()) return place;
+  return panelPlace(size(), content()->heightForWidth(place.rect.width()), _options);
 }
 
 QRect Panel::cardRect() const {

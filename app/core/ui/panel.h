@@ -8,17 +8,20 @@ enum class PanelKind { side, bottom };
 
 // Where a panel lies in a window of `size`: from 900 wide a side panel on the right, 0.34 of
 // the width held to 380…520, the full height less 12 on every side; below that a bottom sheet
-// as wide as the window (at most 640, centred) and as high as its content needs, up to 90 %.
+// as wide as the window (at most 640, centred) and as high as its content needs, up to 90 %
+// (see `PanelOptions`). Content taller than the panel scrolls.
 struct PanelPlace {
   PanelKind kind;
   QRect rect;
 };
-PanelPlace panelPlace(QSize window, int contentHeight, bool scrollControlled);
-bool isWide(const QWidget *widget);
 
 struct PanelOptions {
   bool scrollControlled = false;  // a bottom sheet may take the full height
+  double mostHeight = 0.9;        // else the part of the window's height a bottom sheet may take
 };
+
+PanelPlace panelPlace(QSize window, int contentHeight, PanelOptions options = {});
+bool isWide(const QWidget *widget);
 
 // A side panel or bottom sheet (see `panelPlace`) over a dimming barrier. The side panel
 // fades in while sliding from 15 % to the right; the sheet rises from the bottom and closes

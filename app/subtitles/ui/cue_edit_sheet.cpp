@@ -78,7 +78,7 @@ CueEditSheet::CueEditSheet(EditorSession &session, int index, CuePlayer player, 
     _pinyinEdited = true;
   });
   pinyinLine->addWidget(_pinyin, 1);
-  pinyinLine->addWidget(automatic, 0, Qt::AlignTop);
+  pinyinLine->addWidget(automatic, 0, Qt::AlignVCenter);
   _column->addWidget(_pinyinRow);
 
   _translation = new TextArea("Dòng dịch", 1, 2);

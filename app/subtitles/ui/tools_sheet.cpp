@@ -94,7 +94,7 @@ ToolsSheet::ToolsSheet(EditorSession &session, QWidget *parent) : QWidget(parent
 void ToolsSheet::_closeWith(const QString &key) { closeOverlay(this, key); }
 
 Panel *openTools(QWidget *context, EditorSession &session, EditorTools tools) {
-  Panel *panel = showPanel(context, new ToolsSheet(session));
+  Panel *panel = showPanel(context, new ToolsSheet(session), {.mostHeight = 0.8});
   // The next sheet opens over the same window once this one has gone.
   QObject::connect(panel, &Overlay::closed, &session,
                    [context = QPointer(context), &session, tools = std::move(tools)](const QVariant &value) {

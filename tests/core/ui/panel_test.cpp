@@ -21,7 +21,7 @@ TEST_F(PanelTest, KindAndWidthFollowTheWindowWidth) {
       {1280, PanelKind::side, 435},  {2000, PanelKind::side, 520},
   };
   for (const Case &c : cases) {
-    const PanelPlace place = panelPlace(QSize(c.width, 800), 300, false);
+    const PanelPlace place = panelPlace(QSize(c.width, 800), 300);
     EXPECT_EQ(place.kind, c.kind) << c.width;
     EXPECT_EQ(place.rect.width(), c.panelWidth) << c.width;
     if (c.kind == PanelKind::side) {
@@ -48,7 +48,7 @@ TEST_F(PanelTest, TheCallerGetsTheValueItClosedWith) {
   QSignalSpy closed(panel, &Overlay::closed);
   settle();
   EXPECT_EQ(panel->kind(), PanelKind::side);
-  EXPECT_EQ(panel->content()->geometry(), panelPlace({1280, 820}, 0, false).rect);
+  EXPECT_EQ(QRect(panel->content()->mapTo(panel, QPoint()), panel->content()->size()), panelPlace({1280, 820}, 0).rect);
   QTest::mouseClick(button, Qt::LeftButton);
   ASSERT_TRUE(closed.wait(1000));
   EXPECT_EQ(closed.first().first().toInt(), 7);
@@ -77,7 +77,7 @@ TEST_F(PanelTest, ClickOutsideEscAndDraggingTheSheetDownDismiss) {
     QSignalSpy closed(panel, &Overlay::closed);
     settle();
     EXPECT_EQ(panel->kind(), PanelKind::bottom);
-    const QPoint handle(400, panel->content()->geometry().top() - 14);
+    const QPoint handle(400, panel->content()->mapTo(panel, QPoint()).y() - 14);
     QTest::mousePress(panel, Qt::LeftButton, {}, handle);
     QTest::mouseMove(panel, handle + QPoint(0, 200));
     QTest::mouseRelease(panel, Qt::LeftButton, {}, handle + QPoint(0, 200));
