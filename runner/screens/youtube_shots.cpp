@@ -1,6 +1,7 @@
 #include "core/app_services.h"
 #include "core/project_store.h"
 #include "core/ui/navigator.h"
+#include "core/video_engine_client.h"
 #include "gallery.h"
 #include "youtube/ui/youtube_link_dialog.h"
 #include "youtube/ui/youtube_player.h"
@@ -9,7 +10,9 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPromise>
@@ -76,9 +79,21 @@ Segment sampleCue(qint64 startMs, qint64 endMs, const QString &text) {
   return cue;
 }
 
+// The picture YouTube gives a video, taken here from the sample clip so that a card of the
+// project in a later home screen shot never waits on the network.
+void samplePicture(const Project &project, const QUrl &clip) {
+  if (QFile::exists(project.thumbPath())) return;
+  QFutureWatcher<bool> made;
+  QEventLoop loop;
+  QObject::connect(&made, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+  made.setFuture(VideoEngineClient::thumbnail(clip.toLocalFile(), project.thumbPath()));
+  if (!made.isFinished()) loop.exec();
+}
+
 ProjectPtr sampleProject(const AppServices &services, const QString &videoId, bool withCues) {
   const ProjectPtr project = services.projects().openYoutube(videoId, "vi").result();
   if (!withCues) return project;
+  samplePicture(*project, sampleClip(services));
   project->name = "Hướng dẫn nấu phở bò tại nhà";
   project->durationMs = 95000;
   project->segments = {
