@@ -61,7 +61,8 @@ Dropped droppedItem(const QMimeData &data) {
   for (const QUrl &url : urls)
     if (isWebLink(url)) links << url.toString();
   if (!links.isEmpty()) return {{}, links.join('\n')};
-  if (data.hasText() && !data.text().trimmed().isEmpty()) return {{}, data.text()};
+  // Files (several, or not local) also come with their names as text: that is no link.
+  if (urls.isEmpty() && data.hasText() && !data.text().trimmed().isEmpty()) return {{}, data.text()};
   return {};
 }
 
