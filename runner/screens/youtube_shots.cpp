@@ -3,6 +3,8 @@
 #include "core/ui/navigator.h"
 #include "core/video_engine_client.h"
 #include "gallery.h"
+#include "speech/model_catalogue.h"
+#include "speech/model_store.h"
 #include "youtube/ui/youtube_link_dialog.h"
 #include "youtube/ui/youtube_player.h"
 #include "youtube/ui/youtube_watch_page.h"
@@ -125,12 +127,17 @@ QList<GalleryShot> youtubeShots() {
        }},
       {"youtube-watch-generating",
        [](GalleryContext &c) {
-         // A data folder of its own with a model file in place, so that the generation starts.
+         // A data folder of its own with a model in place, so that the generation starts: a
+         // model counts only with its catalogue's size, here that of a five-byte stand-in.
          const QString data = QDir(c.services.dataDir()).filePath("youtube-generating");
          QDir().mkpath(data);
-         QFile model(QDir(data).filePath("ggml-base-q5_1.bin"));
+         ModelCatalogue catalogue = modelCatalogue();
+         catalogue.models.first().sizeBytes = 5;
+         auto *services = new AppServices(data, c.services.settings(), catalogue);
+         QFile model(services->models().path(catalogue.models.first()));
          model.open(QIODevice::WriteOnly);
-         auto *services = new AppServices(data, c.services.settings());
+         model.write("model");
+         model.close();
          YoutubeWatchPage *page = watchPage(c, sampleProject(*services, "aBcDeFgHiJk", false), *services, QUrl());
          services->setParent(page);
          page->generate();

@@ -13,6 +13,7 @@
 #include "local_http_server.h"
 #include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
+#include "youtube/ui/youtube_player.h"
 #include "youtube/ui/youtube_watch_page.h"
 
 #include <QBuffer>
@@ -195,6 +196,14 @@ TEST_F(HomeYoutubeTest, AYoutubeCardShowsTheVideosPictureOpensItsPageAndSaysWhat
   QTest::keyClick(home->grid(), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return watchPage(home) != nullptr; }, 5000));
   EXPECT_EQ(watchPage(home)->project()->youtubeId, QString("dQw4w9WgXcQ"));
+  // Until the video plays, the player shows that picture (dark red), not a black box.
+  YoutubePlayer *player = watchPage(home)->player();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QColor shown = player->grab().toImage().pixelColor(player->width() / 8, player->height() / 2);
+        return shown.red() > 100 && shown.green() < 40;
+      },
+      5000));
   backHome(home);
 
   home->showActions(0);
