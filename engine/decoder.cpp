@@ -36,30 +36,6 @@ void attend_head(int64_t h, const float* q, int64_t n, const float* k, const flo
 
 }  // namespace
 
-void compute_cross_cache(const Model& model, const float* enc, ThreadPool& pool, CrossCache& cc) {
-    const int64_t s = model.hp.n_text_state, t = model.hp.n_audio_ctx;
-    const size_t cells = static_cast<size_t>(t * s);
-    const float scale = qk_scale(model);
-    cc.n_ctx = t;
-    cc.k.resize(model.decoder.size());
-    cc.vt.resize(model.decoder.size());
-    float* vb = at_least(cc.v_rows, cells);
-    for (size_t l = 0; l < model.decoder.size(); ++l) {
-        const DecoderBlock& blk = model.decoder[l];
-        float* k = at_least(cc.k[l], cells);
-        matmul(blk.cross.k.w, enc, t, k, nullptr, pool);
-        for (size_t i = 0; i < cells; ++i) k[i] *= scale;
-        matmul(blk.cross.v.w, enc, t, vb, blk.cross.v.b.data(), pool);
-        transpose(vb, t, s, s, at_least(cc.vt[l], cells), t);
-    }
-}
-
-CrossCache compute_cross_cache(const Model& model, const std::vector<float>& enc, ThreadPool& pool) {
-    CrossCache cc;
-    compute_cross_cache(model, enc.data(), pool, cc);
-    return cc;
-}
-
 void DecoderSequence::FreeDeleter::operator()(float* p) const { std::free(p); }
 
 DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
@@ -147,13 +123,16 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
                 for (int64_t c = 0; c < s; ++c) vt[c * ctx + g.seq->n_past_ + i] = kv[(g.first + i) * s + c];
         }
         // The reference engine attends over a cache view of 256 cells (or the whole
-        // cache beyond that); the masked cells add exact zeros but fix the summation order.
+        // cache beyond that); the masked cells add exact zeros but fix the summation
+        // order. Past the last 64-cell step that holds a key they only add zeros to
+        // every accumulator, so those steps are left out.
         pool.run(n_groups * n_head, [&](int64_t task) {
             const Group& g = groups[static_cast<size_t>(task / n_head)];
             const int64_t n_past = g.seq->n_past_, n_kv = n_past + g.count;
             const int64_t n_view = n_kv <= 256 ? std::min<int64_t>(256, ctx) : ctx;
+            const int64_t n_cells = std::min(n_view, (n_kv + 63) / 64 * 64);
             attend_head(
-                task % n_head, q + g.first * s, g.count, g.seq->k_[l].get(), g.seq->vt_[l].get(), ctx, n_view, s, dh,
+                task % n_head, q + g.first * s, g.count, g.seq->k_[l].get(), g.seq->vt_[l].get(), ctx, n_cells, s, dh,
                 [&](int64_t i) { return n_past + i + 1; }, att + g.first * s);
         });
         matmul(blk.attn.out.w, att, n, delta, blk.attn.out.b.data(), pool);
@@ -163,14 +142,7 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
         layer_norm(x, n, s, blk.cross_ln.w, blk.cross_ln.b, cur);
         matmul(blk.cross.q.w, cur, n, q, blk.cross.q.b.data(), pool);
         for (size_t i = 0; i < cells; ++i) q[i] *= scale;
-        // Every row attends over the same keys and values: one product per
-        // head reads them once for all rows, and each row's sums are those of
-        // a product of its own.
-        pool.run(n_head, [&](int64_t h) {
-            attend_head(
-                h, q, n, cross.k[l].data(), cross.vt[l].data(), cross.n_ctx, cross.n_ctx, s, dh,
-                [&](int64_t) { return cross.n_ctx; }, att);
-        });
+        cross.attend(l, q, n, att, pool);
         matmul(blk.cross.out.w, att, n, delta, blk.cross.out.b.data(), pool);
         add_delta();
 

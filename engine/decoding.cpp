@@ -261,7 +261,7 @@ public:
           progress_(progress),
           cancel_(o.cancel),
           batch_(model) {
-        for (int j = 0; j < kBestOf; ++j) seqs_.emplace_back(model);
+        seqs_.emplace_back(model);
     }
 
     Transcript go();
@@ -291,7 +291,8 @@ private:
     int seek_end_ = 0;
     std::vector<int32_t> history_;
     TimingState timing_;
-    // Made once for the whole input and reused by every window.
+    // Made once for the whole input and reused by every window; the sampled
+    // candidates' sequences only from the first fallback on.
     EncoderBuffers encoder_;
     CrossCache cross_;
     std::vector<DecoderSequence> seqs_;
@@ -306,7 +307,8 @@ void Run::encode_at(int seek) {
         encode_window(model_, mel_->window(seek), pool_, encoder_,
                       [&](int done, int total) { reached(seek + kEncoderShare * span * done / total); });
     cancel_.check();
-    compute_cross_cache(model_, enc.data(), pool_, cross_);
+    // The encoder's scratch is free once its output exists: the cache is made there.
+    compute_cross_cache(model_, enc.data(), pool_, encoder_.scratch, cross_);
 }
 
 int Run::detect_language(Transcript& t) {
@@ -332,6 +334,7 @@ void Run::decode_temperature(const std::vector<int32_t>& prompt, float temperatu
                              std::vector<StepState>& decoders, float& no_speech_prob) {
     const int n_dec = temperature > 0.0f ? kBestOf : 1;
     const size_t n_vocab = static_cast<size_t>(model_.hp.n_vocab);
+    while (seqs_.size() < static_cast<size_t>(n_dec)) seqs_.emplace_back(model_);
     // The candidates share the prompt: it is decoded once and its cache copied.
     seqs_.front().reset();
     const std::vector<float> prompt_logits = seqs_.front().feed(prompt, cross_, pool_);
