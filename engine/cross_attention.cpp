@@ -135,7 +135,7 @@ __attribute__((target("avx2,fma"))) void weighted_values_avx2(const float* p, in
 }
 
 // Up to 64 channels (eight groups) of weighted values.
-void weighted_values_avx2(const float* p, int64_t n, const float* v, int64_t ld, int groups, float* out) {
+void weighted_values_avx2_groups(const float* p, int64_t n, const float* v, int64_t ld, int groups, float* out) {
     switch (groups) {
         case 1:
             return weighted_values_avx2<1>(p, n, v, ld, out);
@@ -159,6 +159,21 @@ void weighted_values_avx2(const float* p, int64_t n, const float* v, int64_t ld,
 
 }  // namespace
 
+void weighted_values(const float* p, int64_t n, const float* v, int64_t ld, int64_t n_out, float* out) {
+    int64_t c = 0;
+#if MVW_X86
+    // Whole groups of eight channels only: a partial one would read past the row.
+    if (simd_kernels_active()) {
+        while (c + kLanes <= n_out) {
+            const int groups = static_cast<int>(std::min<int64_t>(64, n_out - c) / kLanes);
+            weighted_values_avx2_groups(p, n, v + c, ld, groups, out + c);
+            c += groups * kLanes;
+        }
+    }
+#endif
+    weighted_values_scalar(p, n, v + c, ld, n_out - c, out + c);
+}
+
 float* CrossCache::keys(size_t layer, int64_t head) const {
     return cells_ + layer * n_head_ * (head_keys_ + head_values_) + head * head_keys_;
 }
@@ -172,9 +187,7 @@ void CrossCache::attend(size_t layer, const float* q, int64_t n, float* out, Thr
     const bool simd = simd_kernels_active();
     pool.run(n_head_, [&](int64_t h) {
         thread_local std::vector<float> scratch;
-        // Scores [n][width], then one row's values of every channel group.
-        float* scores = at_least(scratch, static_cast<size_t>(n * width + padded_dim_));
-        float* row_out = scores + n * width;
+        float* scores = at_least(scratch, static_cast<size_t>(n * width));
         const float* k = keys(layer, h);
         const float* v = values(layer, h);
         // A group of keys is read once for all rows.
@@ -195,17 +208,7 @@ void CrossCache::attend(size_t layer, const float* q, int64_t n, float* out, Thr
         for (int64_t i = 0; i < n; ++i) {
             float* p = scores + i * width;
             softmax_rows(p, 1, n_ctx_, 1.0f);
-#if MVW_X86
-            if (simd) {
-                for (int64_t c = 0; c < padded_dim_; c += 64) {
-                    const int groups = static_cast<int>(std::min<int64_t>(64, padded_dim_ - c) / kLanes);
-                    weighted_values_avx2(p, n_ctx_, v + c, padded_dim_, groups, row_out + c);
-                }
-                std::copy_n(row_out, dh, out + i * state + h * dh);
-                continue;
-            }
-#endif
-            weighted_values_scalar(p, n_ctx_, v, padded_dim_, dh, out + i * state + h * dh);
+            weighted_values(p, n_ctx_, v, dh, dh, out + i * state + h * dh);
         }
     });
 }
@@ -217,10 +220,9 @@ void compute_cross_cache(const Model& model, const float* enc, ThreadPool& pool,
     cc.n_ctx_ = t;
     cc.n_head_ = n_head;
     cc.head_dim_ = dh;
-    cc.padded_dim_ = round_up(dh, kLanes);
     cc.key_groups_ = round_up(t, kLanes) / kLanes;
     cc.head_keys_ = static_cast<size_t>(cc.key_groups_ * kLanes * dh);
-    cc.head_values_ = static_cast<size_t>(t * cc.padded_dim_);
+    cc.head_values_ = static_cast<size_t>(t * dh);
     const size_t layer_cells = static_cast<size_t>(n_head) * (cc.head_keys_ + cc.head_values_);
     const size_t n_layers = model.decoder.size();
     // Every layer's keys and values, then one product's rows before they are laid out.
@@ -241,10 +243,7 @@ void compute_cross_cache(const Model& model, const float* enc, ThreadPool& pool,
         matmul(blk.cross.v.w, enc, t, rows, blk.cross.v.b.data(), pool);
         pool.run(n_head, [&](int64_t h) {
             float* v = cc.values(l, h);
-            for (int64_t j = 0; j < t; ++j) {
-                std::copy_n(rows + j * s + h * dh, dh, v + j * cc.padded_dim_);
-                std::fill(v + j * cc.padded_dim_ + dh, v + (j + 1) * cc.padded_dim_, 0.0f);
-            }
+            for (int64_t j = 0; j < t; ++j) std::copy_n(rows + j * s + h * dh, dh, v + j * dh);
         });
     }
 }

@@ -16,8 +16,8 @@ class ThreadPool;
 // sequences decoded on it. Each head's keys sit eight to a group with their
 // elements interleaved ([group][element][key]), so one register holds an
 // element of eight keys; each head's values sit row after row
-// ([position][channel], the channels padded to a multiple of eight). A head's
-// keys and values are contiguous, so a step streams through them in order.
+// ([position][channel]). A head's keys and values are contiguous, so a step
+// streams through them in order.
 class CrossCache {
 public:
     CrossCache() = default;
@@ -41,11 +41,16 @@ private:
     float* keys(size_t layer, int64_t head) const;
     float* values(size_t layer, int64_t head) const;
 
-    int64_t n_ctx_ = 0, n_head_ = 0, head_dim_ = 0, padded_dim_ = 0, key_groups_ = 0;
+    int64_t n_ctx_ = 0, n_head_ = 0, head_dim_ = 0, key_groups_ = 0;
     size_t head_keys_ = 0, head_values_ = 0;  // floats of one head
     float* cells_ = nullptr;
     std::vector<float> own_;
 };
+
+// out[c] = sum_j p[j] * v[j][c] for c < n_out, v being n rows of leading
+// dimension ld: attention weights applied to the rows of values, each
+// channel's sum in the reference engine's order for a product of length n.
+void weighted_values(const float* p, int64_t n, const float* v, int64_t ld, int64_t n_out, float* out);
 
 // Fills `cross` for the encoder output [n_audio_ctx][state]. Its keys and
 // values are made in `memory` (grown when too small), which may be the

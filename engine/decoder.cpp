@@ -19,10 +19,10 @@ namespace {
 float qk_scale(const Model& m) { return std::pow(static_cast<float>(m.hp.n_text_state / m.hp.n_text_head), -0.25f); }
 
 // out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for head h; keys beyond
-// n_keys(i) are masked. q is [n][s], k is [n_kv][s], vt is [s][ldv].
+// n_keys(i) are masked. q is [n][s], k and v are [n_kv][s].
 template <typename KeyCount>
-void attend_head(int64_t h, const float* q, int64_t n, const float* k, const float* vt, int64_t ldv, int64_t n_kv,
-                 int64_t s, int64_t dh, const KeyCount& n_keys, float* out) {
+void attend_head(int64_t h, const float* q, int64_t n, const float* k, const float* v, int64_t n_kv, int64_t s,
+                 int64_t dh, const KeyCount& n_keys, float* out) {
     thread_local std::vector<float> scores;
     float* sc = at_least(scores, static_cast<size_t>(n * n_kv));
     gemm_f32_nt_serial(n, n_kv, dh, q + h * dh, s, k + h * dh, s, sc, n_kv, Operands::F32);
@@ -30,8 +30,8 @@ void attend_head(int64_t h, const float* q, int64_t n, const float* k, const flo
         float* row = sc + i * n_kv;
         for (int64_t j = n_keys(i); j < n_kv; ++j) row[j] = -INFINITY;
         softmax_rows(row, 1, n_kv, 1.0f);
+        weighted_values(row, n_kv, v + h * dh, s, dh, out + i * s + h * dh);
     }
-    gemm_f32_nt_serial(n, dh, n_kv, sc, n_kv, vt + h * dh * ldv, ldv, out + h * dh, s, Operands::F32);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void DecoderSequence::FreeDeleter::operator()(float* p) const { std::free(p); }
 DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
     const size_t cells = static_cast<size_t>(model.hp.n_text_ctx) * model.hp.n_text_state;
     for (size_t l = 0; l < model.decoder.size(); ++l) {
-        for (auto* cache : {&k_, &vt_}) {
+        for (auto* cache : {&k_, &v_}) {
             float* p = static_cast<float*>(std::calloc(cells, sizeof(float)));
             if (!p) throw std::bad_alloc();
             cache->emplace_back(p);
@@ -50,10 +50,10 @@ DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
 }
 
 void DecoderSequence::copy_prefix_from(const DecoderSequence& other) {
-    const int64_t s = model_.hp.n_text_state, ctx = model_.hp.n_text_ctx, n = other.n_past_;
+    const int64_t s = model_.hp.n_text_state, n = other.n_past_;
     for (size_t l = 0; l < k_.size(); ++l) {
         std::copy_n(other.k_[l].get(), n * s, k_[l].get());
-        for (int64_t c = 0; c < s; ++c) std::copy_n(other.vt_[l].get() + c * ctx, n, vt_[l].get() + c * ctx);
+        std::copy_n(other.v_[l].get(), n * s, v_[l].get());
     }
     n_past_ = other.n_past_;
 }
@@ -117,11 +117,8 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
                 for (int64_t c = 0; c < s; ++c) k[(g.seq->n_past_ + i) * s + c] = kv[(g.first + i) * s + c] * scale;
         }
         matmul(blk.attn.v.w, cur, n, kv, blk.attn.v.b.data(), pool);
-        for (const Group& g : groups) {
-            float* vt = g.seq->vt_[l].get();
-            for (int64_t i = 0; i < g.count; ++i)
-                for (int64_t c = 0; c < s; ++c) vt[c * ctx + g.seq->n_past_ + i] = kv[(g.first + i) * s + c];
-        }
+        for (const Group& g : groups)
+            std::copy_n(kv + g.first * s, g.count * s, g.seq->v_[l].get() + g.seq->n_past_ * s);
         // The reference engine attends over a cache view of 256 cells (or the whole
         // cache beyond that); the masked cells add exact zeros but fix the summation
         // order. Past the last 64-cell step that holds a key they only add zeros to
@@ -132,7 +129,7 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
             const int64_t n_view = n_kv <= 256 ? std::min<int64_t>(256, ctx) : ctx;
             const int64_t n_cells = std::min(n_view, (n_kv + 63) / 64 * 64);
             attend_head(
-                task % n_head, q + g.first * s, g.count, g.seq->k_[l].get(), g.seq->vt_[l].get(), ctx, n_cells, s, dh,
+                task % n_head, q + g.first * s, g.count, g.seq->k_[l].get(), g.seq->v_[l].get(), n_cells, s, dh,
                 [&](int64_t i) { return n_past + i + 1; }, att + g.first * s);
         });
         matmul(blk.attn.out.w, att, n, delta, blk.attn.out.b.data(), pool);

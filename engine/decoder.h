@@ -44,13 +44,14 @@ private:
         void operator()(float* p) const;
     };
     // Zero-filled on allocation without touching the pages, so a cache costs
-    // memory only for the positions a sequence reaches.
+    // memory only for the positions a sequence reaches (each position is one
+    // row of keys and one of values).
     using Cells = std::unique_ptr<float[], FreeDeleter>;
 
     const Model& model_;
     int n_past_ = 0;
-    std::vector<Cells> k_;   // per layer [n_text_ctx][state], pre-scaled
-    std::vector<Cells> vt_;  // per layer [state][n_text_ctx]
+    std::vector<Cells> k_;  // per layer [n_text_ctx][state], pre-scaled
+    std::vector<Cells> v_;  // per layer [n_text_ctx][state]
     DecoderRows rows_;
 };
 
