@@ -273,7 +273,7 @@ void EditorScreen::_openTools() {
                    if (!_clock.playing()) togglePlay();
                  },
              .editHook = [this] { _openHookSheet(); },
-             .retranscribe = [this] { confirmRetranscribe(this, _jobs, _session.project().language); },
+             .retranscribe = [this] { askToRetranscribe(this, _jobs); },
              .translate = [this] { _jobs.translate(); }});
 }
 
