@@ -87,7 +87,11 @@ HomeEmptyState::HomeEmptyState(QWidget *parent) : QWidget(parent) {
   layout->addWidget(_create, 0, Qt::AlignHCenter);
   // Centred in 72 % of the height: the remaining 28 % lies below.
   outer->addStretch(36);
-  outer->addWidget(column, 0, Qt::AlignHCenter);
+  auto *centre = new QHBoxLayout;  // the column as wide as allowed, the room left shared around it
+  centre->addStretch(1);
+  centre->addWidget(column, 100);
+  centre->addStretch(1);
+  outer->addLayout(centre);
   outer->addStretch(36 + 28);
 }
 
