@@ -150,7 +150,7 @@ QList<GalleryShot> editorShots() {
          // In the gallery the player covers the editor instead of the screen, to be in the image.
          EditorScreen *editor = host->editor;
          auto *player = new FullscreenPlayer(
-             *editor, [editor](QPainter &painter, QSizeF size) { return editor->paintOverlay(painter, size); }, editor);
+             *editor, [editor](QSizeF size) { return editor->overlayParts(size); }, editor);
          player->setGeometry(editor->rect());
          player->show();
        }},
