@@ -13,6 +13,7 @@
 #include "speech/model_catalogue.h"
 #include "speech/model_ratings.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -279,6 +280,13 @@ void OnboardingPage::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Right) return goTo(currentPage() + 1);
   if (event->key() == Qt::Key_Left) return goTo(currentPage() - 1);
   Page::keyPressEvent(event);
+}
+
+void OnboardingPage::showEvent(QShowEvent *event) {
+  Page::showEvent(event);
+  // The guide itself takes the keys, so that the arrows turn its pages before Tab has moved
+  // into it; no control shows a focus ring until the keyboard moves there.
+  if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingPage::_mainAction() {

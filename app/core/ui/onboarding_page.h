@@ -37,6 +37,7 @@ class OnboardingPage : public Page {
 
  protected:
   void keyPressEvent(QKeyEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   QWidget *_introPage(const QString &icon, const QString &title, const QString &text);
