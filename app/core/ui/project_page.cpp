@@ -1,11 +1,13 @@
 #include "core/ui/project_page.h"
 
 #include "core/app_services.h"
+#include "core/app_settings.h"
 #include "core/project_jobs.h"
 #include "core/ui/circle_button.h"
 #include "core/ui/error_banner.h"
 #include "core/ui/export_panel.h"
 #include "core/ui/icons.h"
+#include "core/ui/language_picker.h"
 #include "core/ui/no_cues_view.h"
 #include "core/ui/overlay.h"
 #include "core/ui/page_header.h"
@@ -14,6 +16,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/toast.h"
 #include "core/user_error.h"
+#include "core/write_failure.h"
 #include "subtitles/editor_session.h"
 #include "subtitles/time_texts.h"
 #include "subtitles/ui/editor_screen.h"
@@ -202,8 +205,21 @@ void ProjectPage::_exportSrt() {
   }
 }
 
-void ProjectPage::changeLanguage() {
-  // Waits for the shared language panel.
+AsyncTask ProjectPage::changeLanguage() {
+  if (_jobs->running() || openOverlay(this)) co_return;
+  const QFuture<std::optional<QString>> picked = pickLanguage(this, _project->language);
+  const std::optional<QString> language = co_await picked;
+  if (!language || _jobs->running()) co_return;
+  _project->language = *language;
+  try {
+    _services.settings().setLanguage(*language);
+    const QFuture<void> saved = _project->save();
+    co_await saved;
+  } catch (const std::exception &error) {
+    // The new language holds for this run either way; recognition saves the project again.
+    showToast(this, writeFailureText(error, QStringLiteral("ngôn ngữ")));
+  }
+  _jobs->transcribe();
 }
 
 }  // namespace vexila

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async_task.h"
 #include "core/project.h"
 #include "core/ui/page.h"
 
@@ -50,8 +51,9 @@ class ProjectPage : public Page {
   // The "Xuất" button: the export panel, then the chosen export; nothing while a job runs,
   // without cues, or while a panel or dialog is open.
   void startExport();
-  // "Ngôn ngữ: … · Đổi": a new recognition language, then recognition.
-  void changeLanguage();
+  // "Ngôn ngữ: … · Đổi": the language panel; a chosen language becomes the project's and the
+  // one for new projects, and recognition starts in it.
+  AsyncTask changeLanguage();
 
  protected:
   void showEvent(QShowEvent *event) override;

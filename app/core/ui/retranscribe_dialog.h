@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async_task.h"
 #include "core/ui/dialog.h"
 
 class QWidget;
@@ -12,8 +13,9 @@ class ProjectJobs;
 // the present cues, corrections included, are replaced by the new result.
 DialogSpec retranscribeQuestion(const QString &language, const QString &modelLabel);
 
-// "Nhận diện lại": asks with `retranscribeQuestion` over the window of `context` and, on yes,
-// recognises the project of `jobs` again in `language`. Closing the dialog counts as no.
-void confirmRetranscribe(QWidget *context, ProjectJobs &jobs, const QString &language);
+// "Nhận diện lại", over the window of `context`: the language panel (the project's language
+// marked), then `retranscribeQuestion` for the chosen one; on yes, the project of `jobs` is
+// recognised again in it. Closing either the panel or the dialog changes nothing.
+AsyncTask askToRetranscribe(QWidget *context, ProjectJobs &jobs);
 
 }  // namespace vexila

@@ -273,7 +273,7 @@ void EditorScreen::_openTools() {
             {.dataDir = _jobs.dataDir(),
              .playFromStart = [this] { _playFrom(0); },
              .editHook = [this] { _openHookSheet(); },
-             .retranscribe = [this] { confirmRetranscribe(this, _jobs, _session.project().language); },
+             .retranscribe = [this] { askToRetranscribe(this, _jobs); },
              .translate = [this] { _jobs.translate(); }});
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/app_settings.h"
 #include "core/data_dir.h"
+#include "core/json_file.h"
 #include "core/project_jobs.h"
 #include "core/project_store.h"
 #include "core/startup.h"
@@ -10,12 +11,13 @@
 #include "core/ui/circle_button.h"
 #include "core/ui/error_banner.h"
 #include "core/ui/gallery_save.h"
+#include "core/ui/language_picker.h"
 #include "core/ui/no_cues_view.h"
 #include "core/ui/overlay.h"
 #include "core/ui/page_header.h"
+#include "core/ui/panel_row.h"
 #include "core/ui/pill.h"
 #include "core/ui/processing_view.h"
-#include "core/ui/retranscribe_dialog.h"
 #include "core/ui/step_indicator.h"
 #include "core/ui/toast.h"
 #include "media/morvelin_native_plugin.h"
@@ -120,6 +122,39 @@ class ProjectPageTest : public UiTest {
   static void press(QWidget *control) {
     control->setFocus();
     QTest::keyClick(control, Qt::Key_Space);
+  }
+
+  // The language panel open over the page, or none.
+  LanguageList *languagePanel() const {
+    Overlay *overlay = openOverlay(page);
+    return overlay ? overlay->findChild<LanguageList *>() : nullptr;
+  }
+  static PanelRow *row(LanguageList *languages, const QString &title) {
+    for (PanelRow *row : languages->rows())
+      if (row->title() == title) return row;
+    ADD_FAILURE() << "no row " << title.toStdString();
+    return nullptr;
+  }
+  // "Công cụ" of the editor, then its "Nhận diện lại": the language panel that opens.
+  LanguageList *recognitionAgain() {
+    QAbstractButton *tools = nullptr;
+    for (QAbstractButton *button : page->body()->findChildren<QAbstractButton *>())
+      if (button->text() == QStringLiteral("Công cụ")) tools = button;
+    if (!tools) return nullptr;
+    press(tools);
+    settle();
+    Overlay *sheet = openOverlay(page);
+    if (!sheet) return nullptr;
+    for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>())
+      if (button->accessibleName() == QStringLiteral("Nhận diện lại")) press(button);
+    settle();
+    settle();
+    return languagePanel();
+  }
+  static QString savedLanguage(const Project &project) {
+    QFile file(QDir(project.dir).filePath("project.json"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromStdString(readJsonFile(file).value("language", std::string()));
   }
 
   std::unique_ptr<AppServices> services;
@@ -272,7 +307,48 @@ TEST_F(ProjectPageTest, VideoWithoutSpeechEndsInTheFailurePanelWhoseRetryRunsAga
   ASSERT_TRUE(waitForJobEnd());
 }
 
-TEST_F(ProjectPageTest, RecognitionAgainAsksFirstAndItsFailureShowsInABannerOverTheKeptCues) {
+TEST_F(ProjectPageTest, ChangingTheLanguageOfTheNoCuesPanelRecognisesInIt) {
+  const ProjectPtr project = newProject();
+  open(project);
+  page->jobs().cancel();
+  ASSERT_TRUE(waitForJobEnd());
+  auto *empty = qobject_cast<NoCuesView *>(page->body());
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->languageButton()->text(), QStringLiteral("Ngôn ngữ: Tiếng Việt · Đổi"));
+
+  // Closing the panel without a choice changes nothing.
+  press(empty->languageButton());
+  settle();
+  LanguageList *languages = languagePanel();
+  ASSERT_TRUE(languages);
+  EXPECT_TRUE(row(languages, "Tiếng Việt")->isMarked());
+  QTest::keyClick(openOverlay(page), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(openOverlay(page));
+  EXPECT_FALSE(page->jobs().running());
+  EXPECT_EQ(project->language, QStringLiteral("vi"));
+
+  empty = qobject_cast<NoCuesView *>(page->body());
+  ASSERT_TRUE(empty);
+  press(empty->languageButton());
+  settle();
+  languages = languagePanel();
+  ASSERT_TRUE(languages);
+  QTest::mouseClick(row(languages, "Tiếng Anh"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return page->jobs().running(); }, 5000));
+  EXPECT_EQ(project->language, QStringLiteral("en"));
+  EXPECT_EQ(services->settings().language(), QStringLiteral("en"));
+  EXPECT_EQ(page->jobs().subtitle(), QStringLiteral("Tiếng Anh"));
+  EXPECT_EQ(savedLanguage(*project), QStringLiteral("en"));
+  page->jobs().cancel();
+  ASSERT_TRUE(waitForJobEnd());
+  empty = qobject_cast<NoCuesView *>(page->body());
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->languageButton()->text(), QStringLiteral("Ngôn ngữ: Tiếng Anh · Đổi"));
+  services->settings().setLanguage(QStringLiteral("vi"));
+}
+
+TEST_F(ProjectPageTest, RecognitionAgainAsksForTheLanguageThenAsksAndItsFailureShowsOverTheKeptCues) {
   const ProjectPtr project = await(services->projects().create(pipeline_fixture::silentVideo(), QStringLiteral("vi")));
   const Segments cues = {{0, 2500, "Xin chào các bạn"}, {2500, 5000, "hôm nay trời rất đẹp"}};
   project->segments = cues;
@@ -281,19 +357,36 @@ TEST_F(ProjectPageTest, RecognitionAgainAsksFirstAndItsFailureShowsInABannerOver
   ASSERT_FALSE(page->jobs().running());
   EXPECT_FALSE(page->errorBanner()->isVisible());
 
-  confirmRetranscribe(page, page->jobs(), QStringLiteral("en"));
+  // "Nhận diện lại" in the editor's tools opens the language panel at the project's language;
+  // closing it asks nothing further.
+  LanguageList *languages = recognitionAgain();
+  ASSERT_TRUE(languages);
+  EXPECT_TRUE(row(languages, "Tiếng Việt")->isMarked());
+  QTest::keyClick(openOverlay(page), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(openOverlay(page));
+
+  // A language, then the question names it; closing the question counts as no.
+  languages = recognitionAgain();
+  ASSERT_TRUE(languages);
+  press(row(languages, "Tiếng Anh"));
   settle();
   QStringList texts;
+  ASSERT_TRUE(openOverlay(page));
   for (const QLabel *label : openOverlay(page)->findChildren<QLabel *>()) texts << label->text();
   EXPECT_TRUE(texts.contains("Nhận diện lại?"));
   EXPECT_TRUE(
       texts.contains("Phụ đề hiện tại (kể cả chỗ đã sửa) sẽ được thay bằng kết quả mới (Tiếng Anh, model Nhẹ)."))
       << texts.join(" | ").toStdString();
-  QTest::keyClick(openOverlay(page), Qt::Key_Escape);  // closing counts as no
+  QTest::keyClick(openOverlay(page), Qt::Key_Escape);
   settle();
   EXPECT_FALSE(page->jobs().running());
+  EXPECT_EQ(project->language, QStringLiteral("vi"));
+  EXPECT_EQ(services->settings().language(), QStringLiteral("vi"));
 
-  confirmRetranscribe(page, page->jobs(), QStringLiteral("en"));
+  languages = recognitionAgain();
+  ASSERT_TRUE(languages);
+  press(row(languages, "Tiếng Anh"));
   settle();
   QTest::keyClick(openOverlay(page), Qt::Key_Return);  // "Nhận diện lại"
   EXPECT_TRUE(QTest::qWaitFor([this] { return page->jobs().running(); }, 5000));
@@ -308,6 +401,7 @@ TEST_F(ProjectPageTest, RecognitionAgainAsksFirstAndItsFailureShowsInABannerOver
   press(page->errorBanner()->closeButton());
   EXPECT_FALSE(page->jobs().error());
   EXPECT_FALSE(page->errorBanner()->isVisible());
+  services->settings().setLanguage(QStringLiteral("vi"));
 }
 
 TEST(GallerySave, EachFailureKindHasItsSentence) {
