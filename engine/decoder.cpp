@@ -19,10 +19,10 @@ namespace {
 float qk_scale(const Model& m) { return std::pow(static_cast<float>(m.hp.n_text_state / m.hp.n_text_head), -0.25f); }
 
 // out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for head h; keys beyond
-// n_keys(i) are masked. q is [n][s], k is [n_kv][s], vt is [s][ldv].
+// n_keys(i) are masked. q is [n][s], k and v are [n_kv][s].
 template <typename KeyCount>
-void attend_head(int64_t h, const float* q, int64_t n, const float* k, const float* vt, int64_t ldv, int64_t n_kv,
-                 int64_t s, int64_t dh, const KeyCount& n_keys, float* out) {
+void attend_head(int64_t h, const float* q, int64_t n, const float* k, const float* v, int64_t n_kv, int64_t s,
+                 int64_t dh, const KeyCount& n_keys, float* out) {
     thread_local std::vector<float> scores;
     float* sc = at_least(scores, static_cast<size_t>(n * n_kv));
     gemm_f32_nt_serial(n, n_kv, dh, q + h * dh, s, k + h * dh, s, sc, n_kv, Operands::F32);
@@ -30,42 +30,18 @@ void attend_head(int64_t h, const float* q, int64_t n, const float* k, const flo
         float* row = sc + i * n_kv;
         for (int64_t j = n_keys(i); j < n_kv; ++j) row[j] = -INFINITY;
         softmax_rows(row, 1, n_kv, 1.0f);
+        weighted_values(row, n_kv, v + h * dh, s, dh, out + i * s + h * dh);
     }
-    gemm_f32_nt_serial(n, dh, n_kv, sc, n_kv, vt + h * dh * ldv, ldv, out + h * dh, s, Operands::F32);
 }
 
 }  // namespace
-
-void compute_cross_cache(const Model& model, const float* enc, ThreadPool& pool, CrossCache& cc) {
-    const int64_t s = model.hp.n_text_state, t = model.hp.n_audio_ctx;
-    const size_t cells = static_cast<size_t>(t * s);
-    const float scale = qk_scale(model);
-    cc.n_ctx = t;
-    cc.k.resize(model.decoder.size());
-    cc.vt.resize(model.decoder.size());
-    float* vb = at_least(cc.v_rows, cells);
-    for (size_t l = 0; l < model.decoder.size(); ++l) {
-        const DecoderBlock& blk = model.decoder[l];
-        float* k = at_least(cc.k[l], cells);
-        matmul(blk.cross.k.w, enc, t, k, nullptr, pool);
-        for (size_t i = 0; i < cells; ++i) k[i] *= scale;
-        matmul(blk.cross.v.w, enc, t, vb, blk.cross.v.b.data(), pool);
-        transpose(vb, t, s, s, at_least(cc.vt[l], cells), t);
-    }
-}
-
-CrossCache compute_cross_cache(const Model& model, const std::vector<float>& enc, ThreadPool& pool) {
-    CrossCache cc;
-    compute_cross_cache(model, enc.data(), pool, cc);
-    return cc;
-}
 
 void DecoderSequence::FreeDeleter::operator()(float* p) const { std::free(p); }
 
 DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
     const size_t cells = static_cast<size_t>(model.hp.n_text_ctx) * model.hp.n_text_state;
     for (size_t l = 0; l < model.decoder.size(); ++l) {
-        for (auto* cache : {&k_, &vt_}) {
+        for (auto* cache : {&k_, &v_}) {
             float* p = static_cast<float*>(std::calloc(cells, sizeof(float)));
             if (!p) throw std::bad_alloc();
             cache->emplace_back(p);
@@ -74,10 +50,10 @@ DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
 }
 
 void DecoderSequence::copy_prefix_from(const DecoderSequence& other) {
-    const int64_t s = model_.hp.n_text_state, ctx = model_.hp.n_text_ctx, n = other.n_past_;
+    const int64_t s = model_.hp.n_text_state, n = other.n_past_;
     for (size_t l = 0; l < k_.size(); ++l) {
         std::copy_n(other.k_[l].get(), n * s, k_[l].get());
-        for (int64_t c = 0; c < s; ++c) std::copy_n(other.vt_[l].get() + c * ctx, n, vt_[l].get() + c * ctx);
+        std::copy_n(other.v_[l].get(), n * s, v_[l].get());
     }
     n_past_ = other.n_past_;
 }
@@ -141,19 +117,19 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
                 for (int64_t c = 0; c < s; ++c) k[(g.seq->n_past_ + i) * s + c] = kv[(g.first + i) * s + c] * scale;
         }
         matmul(blk.attn.v.w, cur, n, kv, blk.attn.v.b.data(), pool);
-        for (const Group& g : groups) {
-            float* vt = g.seq->vt_[l].get();
-            for (int64_t i = 0; i < g.count; ++i)
-                for (int64_t c = 0; c < s; ++c) vt[c * ctx + g.seq->n_past_ + i] = kv[(g.first + i) * s + c];
-        }
+        for (const Group& g : groups)
+            std::copy_n(kv + g.first * s, g.count * s, g.seq->v_[l].get() + g.seq->n_past_ * s);
         // The reference engine attends over a cache view of 256 cells (or the whole
-        // cache beyond that); the masked cells add exact zeros but fix the summation order.
+        // cache beyond that); the masked cells add exact zeros but fix the summation
+        // order. Past the last 64-cell step that holds a key they only add zeros to
+        // every accumulator, so those steps are left out.
         pool.run(n_groups * n_head, [&](int64_t task) {
             const Group& g = groups[static_cast<size_t>(task / n_head)];
             const int64_t n_past = g.seq->n_past_, n_kv = n_past + g.count;
             const int64_t n_view = n_kv <= 256 ? std::min<int64_t>(256, ctx) : ctx;
+            const int64_t n_cells = std::min(n_view, (n_kv + 63) / 64 * 64);
             attend_head(
-                task % n_head, q + g.first * s, g.count, g.seq->k_[l].get(), g.seq->vt_[l].get(), ctx, n_view, s, dh,
+                task % n_head, q + g.first * s, g.count, g.seq->k_[l].get(), g.seq->v_[l].get(), n_cells, s, dh,
                 [&](int64_t i) { return n_past + i + 1; }, att + g.first * s);
         });
         matmul(blk.attn.out.w, att, n, delta, blk.attn.out.b.data(), pool);
@@ -163,14 +139,7 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
         layer_norm(x, n, s, blk.cross_ln.w, blk.cross_ln.b, cur);
         matmul(blk.cross.q.w, cur, n, q, blk.cross.q.b.data(), pool);
         for (size_t i = 0; i < cells; ++i) q[i] *= scale;
-        // Every row attends over the same keys and values: one product per
-        // head reads them once for all rows, and each row's sums are those of
-        // a product of its own.
-        pool.run(n_head, [&](int64_t h) {
-            attend_head(
-                h, q, n, cross.k[l].data(), cross.vt[l].data(), cross.n_ctx, cross.n_ctx, s, dh,
-                [&](int64_t) { return cross.n_ctx; }, att);
-        });
+        cross.attend(l, q, n, att, pool);
         matmul(blk.cross.out.w, att, n, delta, blk.cross.out.b.data(), pool);
         add_delta();
 

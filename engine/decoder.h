@@ -8,24 +8,12 @@
 #include <span>
 #include <vector>
 
+#include "cross_attention.h"
+
 namespace mvw {
 
 struct Model;
 class ThreadPool;
-
-// Cross-attention keys and values of one encoder window, for every decoder
-// layer; computed once and shared by all sequences decoded on that window.
-struct CrossCache {
-    int64_t n_ctx = 0;
-    std::vector<std::vector<float>> k;   // per layer [n_ctx][state], pre-scaled
-    std::vector<std::vector<float>> vt;  // per layer [state][n_ctx]
-    std::vector<float> v_rows;           // the values before their transpose
-};
-
-// Fills `cross` for the encoder output [n_audio_ctx][state], reusing its
-// buffers when they are already of the model's size.
-void compute_cross_cache(const Model& model, const float* encoder_out, ThreadPool& pool, CrossCache& cross);
-CrossCache compute_cross_cache(const Model& model, const std::vector<float>& encoder_out, ThreadPool& pool);
 
 // Activations of the rows one decoder pass works on. Buffers only grow, so
 // steps of the same shape reuse them without allocating or clearing.
@@ -56,13 +44,14 @@ private:
         void operator()(float* p) const;
     };
     // Zero-filled on allocation without touching the pages, so a cache costs
-    // memory only for the positions a sequence reaches.
+    // memory only for the positions a sequence reaches (each position is one
+    // row of keys and one of values).
     using Cells = std::unique_ptr<float[], FreeDeleter>;
 
     const Model& model_;
     int n_past_ = 0;
-    std::vector<Cells> k_;   // per layer [n_text_ctx][state], pre-scaled
-    std::vector<Cells> vt_;  // per layer [state][n_text_ctx]
+    std::vector<Cells> k_;  // per layer [n_text_ctx][state], pre-scaled
+    std::vector<Cells> v_;  // per layer [n_text_ctx][state]
     DecoderRows rows_;
 };
 

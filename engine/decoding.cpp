@@ -54,21 +54,31 @@ struct Distribution {
     std::vector<float> logits, logprobs, probs;
 };
 
-// Calls fn(i) for every i in [0, n), in a few chunks over the pool.
+// Calls fn(i) for every i in [0, n), in a few chunks over the pool, or on
+// this thread alone without one.
 template <typename Fn>
-void spread(ThreadPool& pool, int32_t n, const Fn& fn) {
+void spread(ThreadPool* pool, int32_t n, const Fn& fn) {
+    if (!pool) {
+        for (int32_t i = 0; i < n; ++i) fn(i);
+        return;
+    }
     constexpr int64_t kChunks = 8;
-    pool.run(kChunks, [&](int64_t c) {
+    pool->run(kChunks, [&](int64_t c) {
         const auto from = static_cast<int32_t>(n * c / kChunks), to = static_cast<int32_t>(n * (c + 1) / kChunks);
         for (int32_t i = from; i < to; ++i) fn(i);
     });
 }
 
+// std::exp, except that an argument below the logarithm of half the smallest
+// float gives the 0 the library rounds it to, without its slow underflow path
+// (sampling at a temperature sends most of the vocabulary there).
+float exp_or_zero(float x) { return x < -104.0f ? 0.0f : std::exp(x); }
+
 // The filtering of one decoding step, in the reference engine's order. The
-// exponentials over the vocabulary are independent and spread over the pool;
-// only their sum has an order, and it runs on this thread.
+// exponentials over the vocabulary are independent and spread over `pool`
+// when there is one; only their sum has an order, and it runs on this thread.
 void process_logits(const Tokenizer& tok, const float* raw, const StepState& st, float temperature, Distribution& d,
-                    ThreadPool& pool) {
+                    ThreadPool* pool) {
     const int32_t n = tok.n_vocab();
     std::vector<float>& logits = d.logits;
     logits.assign(raw, raw + n);
@@ -103,7 +113,7 @@ void process_logits(const Tokenizer& tok, const float* raw, const StepState& st,
     d.probs.resize(static_cast<size_t>(n));
     const float mx = *std::max_element(logits.begin(), logits.end());
     spread(pool, n, [&](int32_t i) {
-        if (logits[i] > -INFINITY) d.probs[i] = std::exp(logits[i] - mx);
+        if (logits[i] > -INFINITY) d.probs[i] = exp_or_zero(logits[i] - mx);
     });
     float lse = 0.0f;
     for (int32_t i = 0; i < n; ++i)
@@ -116,12 +126,12 @@ void process_logits(const Tokenizer& tok, const float* raw, const StepState& st,
         const float ts_max = *std::max_element(d.logprobs.begin() + beg, d.logprobs.end());
         float sum = 0.0f;
         for (int32_t i = beg; i < n; ++i)
-            if (d.logprobs[i] > -INFINITY) sum += std::exp(d.logprobs[i] - ts_max);
+            if (d.logprobs[i] > -INFINITY) sum += exp_or_zero(d.logprobs[i] - ts_max);
         const float ts_logprob = sum > 0.0f ? std::log(sum) + ts_max : -INFINITY;
         const float text_max = *std::max_element(d.logprobs.begin(), d.logprobs.begin() + beg);
         if (ts_logprob > text_max) std::fill(d.logprobs.begin(), d.logprobs.begin() + beg, -INFINITY);
     }
-    spread(pool, n, [&](int32_t i) { d.probs[i] = logits[i] == -INFINITY ? 0.0f : std::exp(d.logprobs[i]); });
+    spread(pool, n, [&](int32_t i) { d.probs[i] = logits[i] == -INFINITY ? 0.0f : exp_or_zero(d.logprobs[i]); });
 }
 
 TokenData sample(const Tokenizer& tok, const Distribution& d, float temperature, std::mt19937& rng) {
@@ -261,7 +271,7 @@ public:
           progress_(progress),
           cancel_(o.cancel),
           batch_(model) {
-        for (int j = 0; j < kBestOf; ++j) seqs_.emplace_back(model);
+        seqs_.emplace_back(model);
     }
 
     Transcript go();
@@ -291,12 +301,13 @@ private:
     int seek_end_ = 0;
     std::vector<int32_t> history_;
     TimingState timing_;
-    // Made once for the whole input and reused by every window.
+    // Made once for the whole input and reused by every window; the sampled
+    // candidates' sequences only from the first fallback on.
     EncoderBuffers encoder_;
     CrossCache cross_;
     std::vector<DecoderSequence> seqs_;
     DecoderBatch batch_;
-    Distribution dist_;
+    Distribution dists_[kBestOf];
     std::mt19937 rngs_[kBestOf] = {std::mt19937(0), std::mt19937(1), std::mt19937(2), std::mt19937(3), std::mt19937(4)};
 };
 
@@ -306,7 +317,8 @@ void Run::encode_at(int seek) {
         encode_window(model_, mel_->window(seek), pool_, encoder_,
                       [&](int done, int total) { reached(seek + kEncoderShare * span * done / total); });
     cancel_.check();
-    compute_cross_cache(model_, enc.data(), pool_, cross_);
+    // The encoder's scratch is free once its output exists: the cache is made there.
+    compute_cross_cache(model_, enc.data(), pool_, encoder_.scratch, cross_);
 }
 
 int Run::detect_language(Transcript& t) {
@@ -332,6 +344,7 @@ void Run::decode_temperature(const std::vector<int32_t>& prompt, float temperatu
                              std::vector<StepState>& decoders, float& no_speech_prob) {
     const int n_dec = temperature > 0.0f ? kBestOf : 1;
     const size_t n_vocab = static_cast<size_t>(model_.hp.n_vocab);
+    while (seqs_.size() < static_cast<size_t>(n_dec)) seqs_.emplace_back(model_);
     // The candidates share the prompt: it is decoded once and its cache copied.
     seqs_.front().reset();
     const std::vector<float> prompt_logits = seqs_.front().feed(prompt, cross_, pool_);
@@ -341,7 +354,7 @@ void Run::decode_temperature(const std::vector<int32_t>& prompt, float temperatu
         // Probability of "no speech" from the unfiltered logits after the prompt.
         const float mx = *std::max_element(prompt_logits.begin(), prompt_logits.end());
         double sum = 0.0;
-        for (float v : prompt_logits) sum += std::exp(v - mx);
+        for (float v : prompt_logits) sum += exp_or_zero(v - mx);
         no_speech_prob = static_cast<float>(std::exp(prompt_logits[tok_.nosp()] - mx) / sum);
     }
     // Candidate j's latest logits are row row_of[j] of `logits`.
@@ -352,15 +365,31 @@ void Run::decode_temperature(const std::vector<int32_t>& prompt, float temperatu
     decoders.assign(static_cast<size_t>(n_dec), StepState{});
     const int n_max = model_.hp.n_text_ctx / 2 - 4;
     const double span = window_span(seek);
+    std::vector<int> drawing;
+    TokenData drawn[kBestOf];
     for (int i = 0; i < n_max; ++i) {
+        // Each candidate's filtering and draw depend only on its own state and
+        // random engine: several candidates are drawn side by side, one alone
+        // spreads its exponentials over the pool instead.
+        drawing.clear();
+        for (int j = 0; j < n_dec; ++j)
+            if (!decoders[static_cast<size_t>(j)].completed && !decoders[static_cast<size_t>(j)].failed)
+                drawing.push_back(j);
+        const auto draw = [&](int j, ThreadPool* spread_over) {
+            const auto c = static_cast<size_t>(j);
+            process_logits(tok_, logits.data() + row_of[c] * n_vocab, decoders[c], temperature, dists_[c], spread_over);
+            drawn[c] = sample(tok_, dists_[c], temperature, rngs_[c]);
+        };
+        if (drawing.size() == 1)
+            draw(drawing.front(), &pool_);
+        else
+            pool_.run(static_cast<int64_t>(drawing.size()),
+                      [&](int64_t t) { draw(drawing[static_cast<size_t>(t)], nullptr); });
         live.clear();
         next.clear();
-        for (int j = 0; j < n_dec; ++j) {
+        for (int j : drawing) {
             StepState& st = decoders[static_cast<size_t>(j)];
-            if (st.completed || st.failed) continue;
-            process_logits(tok_, logits.data() + row_of[static_cast<size_t>(j)] * n_vocab, st, temperature, dist_,
-                           pool_);
-            st.tokens.push_back(sample(tok_, dist_, temperature, rngs_[j]));
+            st.tokens.push_back(drawn[j]);
             update_after_token(st, i, n_max, seek, seek_end_, tok_);
             if (st.has_ts)
                 reached(seek + kEncoderShare * span + (1.0 - kEncoderShare) * std::min<double>(span, st.seek_delta));

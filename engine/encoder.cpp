@@ -1,5 +1,6 @@
 #include "encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -22,17 +23,19 @@ void prepare_kernel(const Conv& conv, int64_t k, std::vector<float>& kernel) {
     for (float& v : kernel) v = round_to_f16(v);
 }
 
+int64_t conv_frames(int64_t t_in, int stride) { return (t_in + 2 - 3) / stride + 1; }
+
 // Kernel-3, padding-1 convolution as im2col and a product, with both operands
 // rounded to f16 as the reference engine does. `in` is read as in(channel, t)
-// through `at`; the result [t_out][c_out] goes to `out`, with bias, then GELU.
+// through `at`; the columns go to `cols`, the result [t_out][c_out] to `out`,
+// with bias, then GELU.
 template <typename In>
 void conv3(const Conv& conv, const std::vector<float>& kernel, int64_t c_in, int64_t t_in, int stride, const In& at,
-           std::vector<float>& cols, std::vector<float>& out, ThreadPool& pool) {
-    const int64_t t_out = (t_in + 2 - 3) / stride + 1;
+           float* cols, float* out, ThreadPool& pool) {
+    const int64_t t_out = conv_frames(t_in, stride);
     const int64_t k = c_in * 3;
-    float* c = at_least(cols, static_cast<size_t>(t_out * k));
     pool.run(t_out, [&](int64_t t) {
-        float* row = c + t * k;
+        float* row = cols + t * k;
         for (int64_t i = 0; i < c_in; ++i) {
             for (int tap = 0; tap < 3; ++tap) {
                 const int64_t src = stride * t + tap - 1;
@@ -40,26 +43,54 @@ void conv3(const Conv& conv, const std::vector<float>& kernel, int64_t c_in, int
             }
         }
     });
-    const int64_t n_out = t_out * conv.w.rows;
-    float* o = at_least(out, static_cast<size_t>(n_out));
-    gemm_f32_nt(t_out, conv.w.rows, k, c, k, kernel.data(), k, o, conv.w.rows, pool, Operands::F16);
-    add_rows(o, t_out, conv.w.rows, conv.b.data());
-    gelu_inplace(o, n_out);
+    gemm_f32_nt(t_out, conv.w.rows, k, cols, k, kernel.data(), k, out, conv.w.rows, pool, Operands::F16);
+    add_rows(out, t_out, conv.w.rows, conv.b.data());
+    gelu_inplace(out, t_out * conv.w.rows);
+}
+
+// Where the stages keep their values inside the scratch memory. `work` holds
+// the first convolution's output, then each block's queries, keys, values
+// and merged heads, then its MLP hidden layer; `wide` holds a convolution's
+// columns, then each head's attention scores.
+struct Scratch {
+    float *work, *wide, *x, *cur, *delta, *vt;
+};
+
+Scratch carve_scratch(const Hparams& hp, std::vector<float>& memory) {
+    const int64_t s = hp.n_audio_state, t = hp.n_audio_ctx, dh = s / hp.n_audio_head;
+    const int64_t t1 = conv_frames(kWindowFrames, 1), t2 = conv_frames(t1, 2);
+    const int64_t sizes[] = {
+        std::max(t1 * s, 4 * t * s),                        // work (the MLP is 4 * s wide)
+        std::max({t1 * hp.n_mels * 3, t2 * s * 3, t * t}),  // wide
+        std::max(t, t2) * s,                                // x
+        t * s,                                              // cur
+        t * s,                                              // delta
+        dh * t,                                             // vt
+    };
+    int64_t total = 0;
+    for (int64_t n : sizes) total += n;
+    float* p = at_least(memory, static_cast<size_t>(total));
+    float* at[6];
+    for (int i = 0; i < 6; ++i) {
+        at[i] = p;
+        p += sizes[i];
+    }
+    return {at[0], at[1], at[2], at[3], at[4], at[5]};
 }
 
 void self_attention(const Attention& a, int64_t n_head, const float* cur, int64_t t, int64_t s, float* out,
-                    EncoderBuffers& b, ThreadPool& pool) {
+                    const Scratch& b, ThreadPool& pool) {
     const int64_t dh = s / n_head;
-    const size_t cells = static_cast<size_t>(t * s);
-    float* q = at_least(b.work, 4 * cells);
+    const int64_t cells = t * s;
+    float* q = b.work;
     float* k = q + cells;
     float* v = k + cells;
     float* merged = v + cells;
     matmul(a.q.w, cur, t, q, a.q.b.data(), pool);
     matmul(a.k.w, cur, t, k, nullptr, pool);
     matmul(a.v.w, cur, t, v, a.v.b.data(), pool);
-    float* scores = at_least(b.wide, static_cast<size_t>(t * t));
-    float* vt = at_least(b.vt, static_cast<size_t>(dh * t));
+    float* scores = b.wide;
+    float* vt = b.vt;
     const float scale = 1.0f / std::sqrt(static_cast<float>(dh));
     for (int64_t h = 0; h < n_head; ++h) {
         gemm_f32_nt(t, t, dh, q + h * dh, s, k + h * dh, s, scores, t, pool, Operands::F32);
@@ -70,17 +101,17 @@ void self_attention(const Attention& a, int64_t n_head, const float* cur, int64_
     matmul(a.out.w, merged, t, out, a.out.b.data(), pool);
 }
 
-void encoder_block(const EncoderBlock& blk, int64_t n_head, float* x, int64_t t, int64_t s, EncoderBuffers& b,
-                   ThreadPool& pool) {
+void encoder_block(const EncoderBlock& blk, int64_t n_head, int64_t t, int64_t s, const Scratch& b, ThreadPool& pool) {
     const size_t cells = static_cast<size_t>(t * s);
-    float* cur = at_least(b.cur, cells);
-    float* delta = at_least(b.delta, cells);
+    float* x = b.x;
+    float* cur = b.cur;
+    float* delta = b.delta;
     layer_norm(x, t, s, blk.attn_ln.w, blk.attn_ln.b, cur);
     self_attention(blk.attn, n_head, cur, t, s, delta, b, pool);
     for (size_t i = 0; i < cells; ++i) x[i] += delta[i];
 
     layer_norm(x, t, s, blk.mlp_ln.w, blk.mlp_ln.b, cur);
-    float* hidden = at_least(b.work, static_cast<size_t>(t * blk.mlp0.w.rows));
+    float* hidden = b.work;
     matmul(blk.mlp0.w, cur, t, hidden, blk.mlp0.b.data(), pool);
     gelu_inplace(hidden, t * blk.mlp0.w.rows);
     matmul(blk.mlp2.w, hidden, t, delta, blk.mlp2.b.data(), pool);
@@ -95,19 +126,20 @@ const std::vector<float>& encode_window(const Model& model, const std::vector<fl
     const int64_t s = hp.n_audio_state, t = hp.n_audio_ctx;
     prepare_kernel(model.conv1, hp.n_mels * 3, b.kernel1);
     prepare_kernel(model.conv2, s * 3, b.kernel2);
+    const Scratch scratch = carve_scratch(hp, b.scratch);
     conv3(
         model.conv1, b.kernel1, hp.n_mels, kWindowFrames, 1,
-        [&](int64_t c, int64_t i) { return mel[c * kWindowFrames + i]; }, b.wide, b.work, pool);
-    const float* h1 = b.work.data();
+        [&](int64_t c, int64_t i) { return mel[c * kWindowFrames + i]; }, scratch.wide, scratch.work, pool);
+    const float* h1 = scratch.work;
     conv3(
-        model.conv2, b.kernel2, s, kWindowFrames, 2, [&](int64_t c, int64_t i) { return h1[i * s + c]; }, b.wide, b.x,
-        pool);
-    float* x = b.x.data();
+        model.conv2, b.kernel2, s, kWindowFrames, 2, [&](int64_t c, int64_t i) { return h1[i * s + c]; }, scratch.wide,
+        scratch.x, pool);
+    float* x = scratch.x;
     const size_t cells = static_cast<size_t>(t * s);
     for (size_t i = 0; i < cells; ++i) x[i] += model.encoder_pos[i];
     const int n_blocks = static_cast<int>(model.encoder.size());
     for (int i = 0; i < n_blocks; ++i) {
-        encoder_block(model.encoder[static_cast<size_t>(i)], hp.n_audio_head, x, t, s, b, pool);
+        encoder_block(model.encoder[static_cast<size_t>(i)], hp.n_audio_head, t, s, scratch, pool);
         if (progress) progress(i + 1, n_blocks);
     }
     if (b.out.size() != cells) b.out.resize(cells);

@@ -16,12 +16,11 @@ using EncoderProgress = std::function<void(int done, int total)>;
 // Working memory of the encoder for one model: sized by the first window and
 // reused by every later one, so a long input neither allocates nor clears
 // memory window after window. The convolution kernels are prepared once.
-// Stages that never overlap share their memory: `work` holds the first
-// convolution's output, then each block's queries, keys, values and merged
-// heads, then its MLP hidden layer; `wide` holds a convolution's columns,
-// then each head's attention scores.
+// Every intermediate value lives in `scratch`, where stages that never
+// overlap share their space. Between windows `scratch` is free for others:
+// the cross-attention cache of the window is made there from `out`.
 struct EncoderBuffers {
-    std::vector<float> kernel1, kernel2, work, wide, x, cur, delta, vt, out;
+    std::vector<float> kernel1, kernel2, scratch, out;
 };
 
 // `mel_window` is [n_mels][3000]; returns the encoder output [n_audio_ctx][n_state],

@@ -674,13 +674,21 @@ __attribute__((target("avx2,fma"))) void qdot_tile_avx2(const QuantActivations& 
     for (; i < x1; ++i) qdot_rows_avx2<1, kUnsigned>(qa, i, p, has_min, y, ldy);
 }
 
+// The scales and block sums of up to eight activation rows side by side,
+// [block][8], so one register holds a block's values of every row.
+struct RowScales {
+    std::vector<float> d, s;
+};
+
 // Weight rows [r0, r1) against NX activation rows, each weight block decoded
 // in registers and met by every activation row at once: the weights stream
 // through memory once and nothing is unpacked to memory. Adds in the same
-// order as qdot_micro. The block layout is fixed at compile time.
+// order as qdot_micro; the products of the weight block's scales with every
+// row's take one vector operation each. The block layout is fixed at compile
+// time.
 template <TensorType kType, int NX>
 __attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatrix& wm, const QuantActivations& qa,
-                                                               int64_t r0, int64_t r1, float* y) {
+                                                               const RowScales& rs, int64_t r0, int64_t r1, float* y) {
     constexpr BlockLayout l = layout_of(kType);
     constexpr bool has_min = l.min_at >= 0;
     // Codes without an offset are never negative and multiply as they are.
@@ -689,50 +697,57 @@ __attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatri
     const int64_t nb = qa.blocks;
     const __m256i offset = _mm256_set1_epi8(static_cast<char>(l.offset));
     const __m256i ones = _mm256_set1_epi16(1);
+    __m256i lane[NX];
+    for (int i = 0; i < NX; ++i) lane[i] = _mm256_set1_epi32(i);
     for (int64_t r = r0; r < r1; ++r) {
         const uint8_t* row = wm.row(r);
         __m256 acc[NX];
-        float corr[NX] = {};
         for (auto& a : acc) a = _mm256_setzero_ps();
+        __m256 corr = _mm256_setzero_ps();
         for (int64_t b = 0; b < nb; ++b) {
             const uint8_t* blk = row + b * bb;
             const __m256i w = block_codes_avx2(l, blk, offset);
             const __m256i aw = unsigned_codes ? w : _mm256_abs_epi8(w);
-            const float dw = _cvtsh_ss(load_u16(blk));
-            const float mw = has_min ? _cvtsh_ss(load_u16(blk + l.min_at)) : 0.0f;
+            // scales[i] = d_w * d_x[i] and corr[i] += m_w * s_x[i], exactly as one row at a time.
+            const __m256 scales =
+                _mm256_mul_ps(_mm256_set1_ps(_cvtsh_ss(load_u16(blk))), _mm256_loadu_ps(&rs.d[b * 8]));
+            if (has_min)
+                corr = _mm256_add_ps(corr, _mm256_mul_ps(_mm256_set1_ps(_cvtsh_ss(load_u16(blk + l.min_at))),
+                                                         _mm256_loadu_ps(&rs.s[b * 8])));
             for (int i = 0; i < NX; ++i) {
                 const int64_t xi = i * nb + b;
                 const __m256i xq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa.q.data() + xi * 32));
                 const __m256i prod = _mm256_maddubs_epi16(aw, unsigned_codes ? xq : _mm256_sign_epi8(xq, w));
                 const __m256 sum = _mm256_cvtepi32_ps(_mm256_madd_epi16(prod, ones));
-                acc[i] = _mm256_fmadd_ps(sum, _mm256_set1_ps(dw * qa.d[xi]), acc[i]);
-                if (has_min) corr[i] += mw * qa.s[xi];
+                acc[i] = _mm256_fmadd_ps(sum, _mm256_permutevar8x32_ps(scales, lane[i]), acc[i]);
             }
         }
-        for (int i = 0; i < NX; ++i) y[i * wm.rows + r] = hsum256(acc[i]) + corr[i];
+        alignas(32) float c[8];
+        _mm256_store_ps(c, corr);
+        for (int i = 0; i < NX; ++i) y[i * wm.rows + r] = hsum256(acc[i]) + c[i];
     }
 }
 
 template <TensorType kType>
-void qdot_direct_rows(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, int64_t r0, int64_t r1,
-                      float* y) {
+void qdot_direct_rows(const WeightMatrix& wm, const QuantActivations& qa, const RowScales& rs, int64_t n_x, int64_t r0,
+                      int64_t r1, float* y) {
     switch (n_x) {
         case 1:
-            return qdot_direct_avx2<kType, 1>(wm, qa, r0, r1, y);
+            return qdot_direct_avx2<kType, 1>(wm, qa, rs, r0, r1, y);
         case 2:
-            return qdot_direct_avx2<kType, 2>(wm, qa, r0, r1, y);
+            return qdot_direct_avx2<kType, 2>(wm, qa, rs, r0, r1, y);
         case 3:
-            return qdot_direct_avx2<kType, 3>(wm, qa, r0, r1, y);
+            return qdot_direct_avx2<kType, 3>(wm, qa, rs, r0, r1, y);
         case 4:
-            return qdot_direct_avx2<kType, 4>(wm, qa, r0, r1, y);
+            return qdot_direct_avx2<kType, 4>(wm, qa, rs, r0, r1, y);
         case 5:
-            return qdot_direct_avx2<kType, 5>(wm, qa, r0, r1, y);
+            return qdot_direct_avx2<kType, 5>(wm, qa, rs, r0, r1, y);
         case 6:
-            return qdot_direct_avx2<kType, 6>(wm, qa, r0, r1, y);
+            return qdot_direct_avx2<kType, 6>(wm, qa, rs, r0, r1, y);
         case 7:
-            return qdot_direct_avx2<kType, 7>(wm, qa, r0, r1, y);
+            return qdot_direct_avx2<kType, 7>(wm, qa, rs, r0, r1, y);
         default:
-            return qdot_direct_avx2<kType, 8>(wm, qa, r0, r1, y);
+            return qdot_direct_avx2<kType, 8>(wm, qa, rs, r0, r1, y);
     }
 }
 
@@ -740,20 +755,30 @@ void qdot_direct_rows(const WeightMatrix& wm, const QuantActivations& qa, int64_
 // direct kernel; false if there are more.
 bool matmul_direct_avx2(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, float* y, ThreadPool& pool) {
     if (n_x > 8) return false;
+    thread_local RowScales scales;  // the caller's; the workers read it through rs
+    RowScales& rs = scales;
+    const size_t n_cells = static_cast<size_t>(qa.blocks * 8);
+    rs.d.assign(n_cells, 0.0f);
+    rs.s.assign(n_cells, 0.0f);
+    for (int64_t i = 0; i < n_x; ++i)
+        for (int64_t b = 0; b < qa.blocks; ++b) {
+            rs.d[static_cast<size_t>(b * 8 + i)] = qa.d[static_cast<size_t>(i * qa.blocks + b)];
+            rs.s[static_cast<size_t>(b * 8 + i)] = qa.s[static_cast<size_t>(i * qa.blocks + b)];
+        }
     constexpr int64_t kRows = 64;
     pool.run((wm.rows + kRows - 1) / kRows, [&](int64_t t) {
         const int64_t r0 = t * kRows, r1 = std::min(wm.rows, r0 + kRows);
         switch (wm.type) {
             case TensorType::Q4_0:
-                return qdot_direct_rows<TensorType::Q4_0>(wm, qa, n_x, r0, r1, y);
+                return qdot_direct_rows<TensorType::Q4_0>(wm, qa, rs, n_x, r0, r1, y);
             case TensorType::Q4_1:
-                return qdot_direct_rows<TensorType::Q4_1>(wm, qa, n_x, r0, r1, y);
+                return qdot_direct_rows<TensorType::Q4_1>(wm, qa, rs, n_x, r0, r1, y);
             case TensorType::Q5_0:
-                return qdot_direct_rows<TensorType::Q5_0>(wm, qa, n_x, r0, r1, y);
+                return qdot_direct_rows<TensorType::Q5_0>(wm, qa, rs, n_x, r0, r1, y);
             case TensorType::Q5_1:
-                return qdot_direct_rows<TensorType::Q5_1>(wm, qa, n_x, r0, r1, y);
+                return qdot_direct_rows<TensorType::Q5_1>(wm, qa, rs, n_x, r0, r1, y);
             default:
-                return qdot_direct_rows<TensorType::Q8_0>(wm, qa, n_x, r0, r1, y);
+                return qdot_direct_rows<TensorType::Q8_0>(wm, qa, rs, n_x, r0, r1, y);
         }
     });
     return true;

@@ -4,6 +4,7 @@
 #include "core/run_async.h"
 #include "core/video_engine_client.h"
 #include "subtitles/time_texts.h"
+#include "youtube/youtube_thumbnail.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ ProjectCard readProjectCard(const ProjectPtr &project) {
   if (QFileInfo::exists(thumb)) {
     card.thumbnail.load(thumb);
   } else {
-    card.thumbnailMissing = !project->youtubeId.has_value();
+    card.thumbnailMissing = true;
   }
   return card;
 }
@@ -127,6 +128,19 @@ void ProjectListModel::makeMissingThumbnails() {
   for (const ProjectCard &card : std::as_const(_cards)) {
     if (!card.thumbnailMissing) continue;
     const Project &project = *card.project;
+    if (project.youtubeId) {
+      // Fetched once while the list lives: a video without a picture is not asked for again
+      // every time the list is read.
+      if (_youtubeAsked.contains(project.id)) continue;
+      _youtubeAsked.insert(project.id);
+      fetchYoutubeThumbnail(
+          *project.youtubeId, project.thumbPath(), this,
+          [this, id = project.id](bool stored) {
+            if (stored) _refreshCard(id);
+          },
+          _youtubeServer);
+      continue;
+    }
     VideoEngineClient::thumbnail(QDir(project.dir).filePath("source.mp4"), project.thumbPath())
         .then(this,
               [this, id = project.id](bool made) {

@@ -2,10 +2,12 @@
 
 #include "core/project.h"
 #include "core/project_store.h"
+#include "youtube/youtube_thumbnail.h"
 
 #include <QAbstractListModel>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QSortFilterProxyModel>
 
 namespace vexila {
@@ -20,7 +22,7 @@ struct ProjectCard {
   QString clock;                  // the output length as a clock; empty while the duration is unknown
   bool exported = false;          // the last export's file exists
   bool bilingual = false;         // bilingual style with at least one translation
-  bool thumbnailMissing = false;  // a project from a video without its "thumb.jpg"
+  bool thumbnailMissing = false;  // the project has no "thumb.jpg"
   QImage thumbnail;               // decoded "thumb.jpg"; null when there is none
 };
 
@@ -47,9 +49,12 @@ class ProjectListModel : public QAbstractListModel {
   bool isLoaded() const { return _loaded; }
 
   void reload();
-  // Asks the media engine for the thumbnail of every listed project from a video that lacks
-  // one; each made thumbnail is read in and its row updated.
+  // Makes the thumbnail of every listed project that lacks one: the media engine's for a project
+  // from a video, the video's picture from YouTube (once while this list lives) for a YouTube
+  // project. Each made thumbnail is read in and its row updated.
   void makeMissingThumbnails();
+  // Where YouTube pictures are fetched from (tests serve them locally).
+  void setYoutubeThumbnailServer(const QString &server) { _youtubeServer = server; }
 
  signals:
   // A reading has arrived and the rows follow it.
@@ -64,6 +69,8 @@ class ProjectListModel : public QAbstractListModel {
   QList<ProjectCard> _cards;
   quint64 _generation = 0;  // a reading older than the newest one asked for is dropped
   bool _loaded = false;
+  QSet<QString> _youtubeAsked;  // ids of the projects whose YouTube picture was asked for
+  QString _youtubeServer = kYoutubeThumbnailServer;
 };
 
 // The projects a search shows: all when the query, trimmed and lower-cased, is empty, else

@@ -48,8 +48,8 @@ bool EditorSession::apply(const Segments &cues, const std::optional<Cuts> &cuts)
   const bool cuesChange = !sameCues(cues, _project->segments);
   const bool cutsChange = cuts && *cuts != _project->cuts;
   if (!cuesChange && !cutsChange) return false;
-  if (_history.size() >= kUndoLimit) _history.removeFirst();
-  _history.append({_project->cuts, _project->segments});
+  _remember(_history, {_project->cuts, _project->segments});
+  _undone.clear();
   _project->segments = cues;
   if (cuts) _project->cuts = *cuts;
   Changes what;
@@ -61,14 +61,30 @@ bool EditorSession::apply(const Segments &cues, const std::optional<Cuts> &cuts)
 
 bool EditorSession::undo() {
   if (_history.isEmpty()) return false;
-  Snapshot snapshot = _history.takeLast();
+  _remember(_undone, _restore(_history.takeLast()));
+  return true;
+}
+
+bool EditorSession::redo() {
+  if (_undone.isEmpty()) return false;
+  _remember(_history, _restore(_undone.takeLast()));
+  return true;
+}
+
+void EditorSession::_remember(QList<Snapshot> &stack, Snapshot snapshot) {
+  if (stack.size() >= kUndoLimit) stack.removeFirst();
+  stack.append(std::move(snapshot));
+}
+
+EditorSession::Snapshot EditorSession::_restore(Snapshot snapshot) {
+  Snapshot present{_project->cuts, _project->segments};
   Changes what;
-  what.setFlag(Change::Cues, !sameCues(snapshot.cues, _project->segments));
-  what.setFlag(Change::CutList, snapshot.cuts != _project->cuts);
+  what.setFlag(Change::Cues, !sameCues(snapshot.cues, present.cues));
+  what.setFlag(Change::CutList, snapshot.cuts != present.cuts);
   _project->segments = std::move(snapshot.cues);
   _project->cuts = std::move(snapshot.cuts);
   _changed(what);
-  return true;
+  return present;
 }
 
 void EditorSession::setStyle(const SubtitleStyle &style) {
@@ -112,6 +128,7 @@ void EditorSession::setPinyinLine(const QString &cueText, const QString &pinyin)
 
 void EditorSession::reload() {
   _history.clear();
+  _undone.clear();
   _timeline = _project->timeline();
   emit changed(Change::Reload);
 }

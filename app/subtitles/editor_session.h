@@ -27,8 +27,8 @@ namespace vexila {
 // always ends holding the latest state, whole. A failed save keeps the change in memory and
 // is reported by `saveFailed`; the next change saves the whole project again.
 //
-// Only cue lists and cuts are undone (`apply`, `undo`); style, hook title, frame and fill,
-// and pinyin corrections are set directly and stay out of the history.
+// Only cue lists and cuts are undone (`apply`, `undo`, `redo`); style, hook title, frame and
+// fill, and pinyin corrections are set directly and stay out of the history.
 //
 // How the sheets use it:
 //   - cue edit sheet: `apply(setText(session.cues(), i, text))`, `toggleKeyword`,
@@ -85,6 +85,10 @@ class EditorSession : public QObject {
   bool undo();
   bool canUndo() const { return !_history.isEmpty(); }
   int undoDepth() const { return int(_history.size()); }
+  // Brings back what the last `undo` took away; false when there is nothing to redo. Any
+  // new change through `apply` (and a reload) ends what could be redone.
+  bool redo();
+  bool canRedo() const { return !_undone.isEmpty(); }
 
   // The whole style, e.g. from the style sheet or a switch of the tools sheet.
   void setStyle(const SubtitleStyle &style);
@@ -133,11 +137,15 @@ class EditorSession : public QObject {
     Segments cues;
   };
 
+  // Makes `snapshot` the present cues and cuts; returns the present ones it replaced.
+  Snapshot _restore(Snapshot snapshot);
+  void _remember(QList<Snapshot> &stack, Snapshot snapshot);
   void _changed(Changes what);
   void _save();
 
   ProjectPtr _project;
   QList<Snapshot> _history;  // newest last
+  QList<Snapshot> _undone;   // what undo took away, the latest undo last
   Timeline _timeline;
   QFuture<void> _lastSave;
   quint64 _saveCount = 0;

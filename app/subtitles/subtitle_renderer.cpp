@@ -81,6 +81,8 @@ class TextBlock {
   void paintBox(QPainter &painter, QPointF offset, const SubtitleStyle &style) const;
   void paintOutline(QPainter &painter, QPointF offset, const SubtitleStyle &style) const;
   void paintFill(QPainter &painter, QPointF offset, const std::optional<Shadow> &shadow) const;
+  // Every point the three passes above may touch when the block is drawn at `offset`.
+  QRectF reach(QPointF offset, const SubtitleStyle &style, const std::optional<Shadow> &shadow) const;
 
  private:
   struct Line {
@@ -92,6 +94,8 @@ class TextBlock {
   void ellipsize(int lineLimit);
   void placeLines();
   void paintShadow(QPainter &painter, QPointF offset, const Shadow &shadow) const;
+  QRectF shadowLayerArea(const Shadow &shadow) const;
+  QRectF inkRect() const;
 
   double _fontSize;
   double _maxWidth;
@@ -240,9 +244,7 @@ void TextBlock::paintOutline(QPainter &painter, QPointF offset, const SubtitleSt
 // the fill. The layer is drawn smaller, so that sigma is a few of its pixels: a blur that
 // wide keeps no detail the smaller layer would lose, and it costs a fraction.
 void TextBlock::paintShadow(QPainter &painter, QPointF offset, const Shadow &shadow) const {
-  const double margin = 3 * shadow.sigma + 2;
-  const QRectF area =
-      _layout->boundingRect().united(QRectF(QPointF(0, 0), _size)).adjusted(-margin, -margin, margin, margin);
+  const QRectF area = shadowLayerArea(shadow);
   const double dpr = std::max(1.0, painter.device()->devicePixelRatioF());
   const double scale = dpr / std::max(1.0, shadow.sigma * dpr / 3);
   QImage layer((area.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -258,6 +260,37 @@ void TextBlock::paintShadow(QPainter &painter, QPointF offset, const Shadow &sha
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(area.translated(offset + shadow.offset), gaussianBlur(layer, shadow.sigma * scale));
   painter.restore();
+}
+
+// The block's own coordinates the shadow layer covers: the text with room for the blur.
+QRectF TextBlock::shadowLayerArea(const Shadow &shadow) const {
+  const double margin = 3 * shadow.sigma + 2;
+  return _layout->boundingRect().united(QRectF(QPointF(0, 0), _size)).adjusted(-margin, -margin, margin, margin);
+}
+
+// The block's lines united with the glyphs' own bounds: stacked accents and overhanging
+// letters reach beyond the lines.
+QRectF TextBlock::inkRect() const {
+  QRectF ink(QPointF(0, 0), _size);
+  for (const QGlyphRun &run : _layout->glyphRuns()) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+  }
+  return ink;
+}
+
+QRectF TextBlock::reach(QPointF offset, const SubtitleStyle &style, const std::optional<Shadow> &shadow) const {
+  if (isEmpty()) return {};
+  const double stroke = style.outlineRatio > 0 ? _fontSize * style.outlineRatio / 2 : 0;
+  QRectF reach = inkRect().adjusted(-stroke, -stroke, stroke, stroke);
+  if (style.box != BoxMode::none) {
+    const double padX = kBoxPaddingXFactor * _fontSize, padY = kBoxPaddingYFactor * _fontSize;
+    reach |= QRectF(QPointF(0, 0), _size).adjusted(-padX, -padY, padX, padY);
+  }
+  if (shadow) reach |= shadowLayerArea(*shadow).translated(shadow->offset);
+  return reach.translated(offset);
 }
 
 void TextBlock::paintFill(QPainter &painter, QPointF offset, const std::optional<Shadow> &shadow) const {
@@ -300,9 +333,9 @@ void prepare(QPainter &painter) {
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 }
 
-// Draws through `transform`; with an opacity below 1 the drawing goes to a layer first, so
-// overlapping parts (outline under fill) fade as one picture.
-void drawAnimated(QPainter &painter, QSizeF size, double opacity, const QTransform &transform,
+// Draws through `transform`; with an opacity below 1 the drawing goes to a layer over
+// `area` first, so overlapping parts (outline under fill) fade as one picture.
+void drawAnimated(QPainter &painter, const QRect &area, double opacity, const QTransform &transform,
                   const std::function<void(QPainter &)> &draw) {
   if (opacity >= 1) {
     painter.save();
@@ -311,20 +344,50 @@ void drawAnimated(QPainter &painter, QSizeF size, double opacity, const QTransfo
     painter.restore();
     return;
   }
+  if (area.isEmpty()) return;
   const double dpr = std::max(1.0, painter.device()->devicePixelRatioF());
-  QImage layer((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  QImage layer((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
   layer.setDevicePixelRatio(dpr);
   layer.fill(Qt::transparent);
   {
     QPainter layerPainter(&layer);
     prepare(layerPainter);
+    layerPainter.translate(-area.topLeft());
     layerPainter.setTransform(transform, true);
     draw(layerPainter);
   }
   painter.save();
   painter.setOpacity(painter.opacity() * opacity);
-  painter.drawImage(QRectF(QPointF(0, 0), size), layer);
+  painter.drawImage(QPointF(area.topLeft()), layer);
   painter.restore();
+}
+
+// The entry animation of a cue at progress `t`: its opacity, and its movement around the
+// main block.
+struct Motion {
+  double opacity = 1;
+  QTransform transform;
+};
+
+Motion motionOf(const SubtitleStyle &style, double t, const QRectF &mainBlock, double mainSize) {
+  Motion motion;
+  if (style.animation == CueAnimation::none || t >= 1) return motion;
+  motion.opacity = style.animation == CueAnimation::pop ? std::min(1.0, 3 * t) : t;
+  if (style.animation == CueAnimation::pop) {
+    const QPointF centre = mainBlock.center();
+    const double scale = 0.6 + 0.4 * easeOutBack(t);
+    motion.transform.translate(centre.x(), centre.y());
+    motion.transform.scale(scale, scale);
+    motion.transform.translate(-centre.x(), -centre.y());
+  } else if (style.animation == CueAnimation::slide) {
+    motion.transform.translate(0, (1 - easeOutCubic(t)) * mainSize);
+  }
+  return motion;
+}
+
+// `reach` in whole pixels of the canvas, with a pixel to spare for antialiasing.
+QRect canvasPixels(const QRectF &reach, QSizeF size) {
+  return reach.adjusted(-1, -1, 1, 1).toAlignedRect() & QRectF(QPointF(0, 0), size).toAlignedRect();
 }
 
 }  // namespace
@@ -404,58 +467,83 @@ std::vector<SubtitleBlock> subtitleBlocks(QSizeF size, const QString &text, cons
   return result;
 }
 
-void paintSubtitle(QPainter &painter, QSizeF size, const QString &text, const SubtitleStyle &style,
-                   const SubtitleExtras &extras) {
-  const bool animated = style.animation != CueAnimation::none;
-  if (extras.progress <= 0 && animated) return;
+namespace {
+
+FramePart subtitlePart(QSizeF size, const QString &text, const SubtitleStyle &style, const SubtitleExtras &extras) {
+  if (extras.progress <= 0 && style.animation != CueAnimation::none) return {};
   const double mainSize = shortSideOf(size) * style.fontSizeRatio;
   const std::optional<Shadow> shadow = style.shadow ? std::optional<Shadow>(shadowFor(mainSize)) : std::nullopt;
-  const std::vector<PlacedBlock> blocks = placeBlocks(size, text, style, extras);
-
-  const double t = std::clamp(extras.progress, 0.0, 1.0);
-  double opacity = 1;
-  QTransform transform;
-  if (animated && t < 1) {
-    opacity = style.animation == CueAnimation::pop ? std::min(1.0, 3 * t) : t;
-    if (style.animation == CueAnimation::pop) {
-      const QPointF centre = QRectF(blocks[0].offset, blocks[0].block->size()).center();
-      const double scale = 0.6 + 0.4 * easeOutBack(t);
-      transform.translate(centre.x(), centre.y());
-      transform.scale(scale, scale);
-      transform.translate(-centre.x(), -centre.y());
-    } else if (style.animation == CueAnimation::slide) {
-      transform.translate(0, (1 - easeOutCubic(t)) * mainSize);
-    }
-  }
-  drawAnimated(painter, size, opacity, transform, [&](QPainter &target) { drawBlocks(target, blocks, style, shadow); });
+  auto blocks = std::make_shared<const std::vector<PlacedBlock>>(placeBlocks(size, text, style, extras));
+  const PlacedBlock &main = blocks->front();
+  const Motion motion =
+      motionOf(style, std::clamp(extras.progress, 0.0, 1.0), QRectF(main.offset, main.block->size()), mainSize);
+  QRectF reach;
+  for (const PlacedBlock &placed : *blocks) reach |= placed.block->reach(placed.offset, style, shadow);
+  if (reach.isEmpty()) return {};
+  const QRect area = canvasPixels(motion.transform.mapRect(reach), size);
+  if (area.isEmpty()) return {};
+  return {area, [blocks, style, shadow, motion, area](QPainter &painter) {
+            drawAnimated(painter, area, motion.opacity, motion.transform,
+                         [&](QPainter &target) { drawBlocks(target, *blocks, style, shadow); });
+          }};
 }
+
+}  // namespace
+
+void paintSubtitle(QPainter &painter, QSizeF size, const QString &text, const SubtitleStyle &style,
+                   const SubtitleExtras &extras) {
+  if (const FramePart part = subtitlePart(size, text, style, extras); part.paint) part.paint(painter);
+}
+
+namespace {
+
+// The bar's track along the top or bottom edge.
+QRectF barTrack(QSizeF size, const SubtitleStyle &style) {
+  const double thickness = std::clamp(shortSideOf(size) * 0.012, 3.0, 24.0);
+  return QRectF(0, style.bar == BarPos::top ? 0 : size.height() - thickness, size.width(), thickness);
+}
+
+}  // namespace
 
 void paintBar(QPainter &painter, QSizeF size, const SubtitleStyle &style, double value) {
   if (style.bar == BarPos::none) return;
-  const double thickness = std::clamp(shortSideOf(size) * 0.012, 3.0, 24.0);
-  const double top = style.bar == BarPos::top ? 0 : size.height() - thickness;
-  const double filled = size.width() * std::clamp(value, 0.0, 1.0);
-  painter.fillRect(QRectF(0, top, size.width(), thickness), QColor::fromRgba(kBarTrackColor));
-  painter.fillRect(QRectF(0, top, filled, thickness), colorOf(style.barColor));
+  const QRectF track = barTrack(size, style);
+  painter.fillRect(track, QColor::fromRgba(kBarTrackColor));
+  painter.fillRect(QRectF(track.topLeft(), QSizeF(size.width() * std::clamp(value, 0.0, 1.0), track.height())),
+                   colorOf(style.barColor));
+}
+
+std::vector<FramePart> frameParts(QSizeF size, const FrameState &state, const Segments &segments,
+                                  const SubtitleStyle &style, const std::optional<QString> &hook,
+                                  const PinyinOf &pinyinOf) {
+  std::vector<FramePart> parts;
+  if (state.bar >= 0 && style.bar != BarPos::none) {
+    const double value = state.bar / 80.0;
+    parts.push_back({canvasPixels(barTrack(size, style), size),
+                     [size, style, value](QPainter &painter) { paintBar(painter, size, style, value); }});
+  }
+  if (state.hook >= 0 && hook && !hook->isEmpty()) {
+    SubtitleExtras extras;
+    extras.progress = state.hook;
+    parts.push_back(subtitlePart(size, *hook, hookStyle(style), extras));
+  }
+  if (state.cue >= 0 && state.cue < segments.size()) {
+    const Segment &cue = segments[state.cue];
+    SubtitleExtras extras;
+    extras.activeWord = state.word;
+    extras.keywords = cue.keywords;
+    extras.progress = state.progress;
+    if (style.pinyin && pinyinOf && hasHan(cue.text)) extras.pinyin = pinyinOf(cue.text);
+    if (style.bilingual) extras.second = cue.translation;
+    parts.push_back(subtitlePart(size, cue.text, style, extras));
+  }
+  std::erase_if(parts, [](const FramePart &part) { return !part.paint; });
+  return parts;
 }
 
 void paintFrame(QPainter &painter, QSizeF size, const FrameState &state, const Segments &segments,
                 const SubtitleStyle &style, const std::optional<QString> &hook, const PinyinOf &pinyinOf) {
-  if (state.bar >= 0 && style.bar != BarPos::none) paintBar(painter, size, style, state.bar / 80.0);
-  if (state.hook >= 0 && hook && !hook->isEmpty()) {
-    SubtitleExtras extras;
-    extras.progress = state.hook;
-    paintSubtitle(painter, size, *hook, hookStyle(style), extras);
-  }
-  if (state.cue < 0 || state.cue >= segments.size()) return;
-  const Segment &cue = segments[state.cue];
-  SubtitleExtras extras;
-  extras.activeWord = state.word;
-  extras.keywords = cue.keywords;
-  extras.progress = state.progress;
-  if (style.pinyin && pinyinOf && hasHan(cue.text)) extras.pinyin = pinyinOf(cue.text);
-  if (style.bilingual) extras.second = cue.translation;
-  paintSubtitle(painter, size, cue.text, style, extras);
+  for (const FramePart &part : frameParts(size, state, segments, style, hook, pinyinOf)) part.paint(painter);
 }
 
 int subtitleLines(QSizeF size, const QString &text, const SubtitleStyle &style) {

@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QPainter>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -53,7 +54,20 @@ using PinyinOf = std::function<QString(const QString &text)>;
 void paintSubtitle(QPainter &painter, QSizeF size, const QString &text, const SubtitleStyle &style,
                    const SubtitleExtras &extras = {});
 
-// Everything visible in `state`: the bar, then the hook title, then the cue.
+// One part of a frame's drawing (the bar, the hook title or the cue), laid out once: `area`,
+// in whole pixels of the canvas, holds every pixel `paint` may touch, so a player can keep
+// just that part of the canvas.
+struct FramePart {
+  QRect area;
+  std::function<void(QPainter &painter)> paint;
+};
+
+// Everything visible in `state`: the bar, then the hook title, then the cue, as parts
+// drawn in that order.
+std::vector<FramePart> frameParts(QSizeF size, const FrameState &state, const Segments &segments,
+                                  const SubtitleStyle &style, const std::optional<QString> &hook,
+                                  const PinyinOf &pinyinOf);
+// The same drawn at once.
 void paintFrame(QPainter &painter, QSizeF size, const FrameState &state, const Segments &segments,
                 const SubtitleStyle &style, const std::optional<QString> &hook, const PinyinOf &pinyinOf);
 

@@ -163,14 +163,13 @@ ChildUsage child_usage(const Fn &fn) {
   return {ru.ru_maxrss / 1024.0, ru.ru_minflt};
 }
 
-// A transcription of `seconds` of noise with the default options (fallback on).
-ChildUsage transcribe_noise(const std::string &path, int threads, double seconds) {
+// A transcription of `audio` with the default options (fallback on).
+ChildUsage transcribe_in_child(const std::string &path, int threads, const std::vector<float> &audio) {
   return child_usage([&] {
     const auto m = mvw::load_model(path);
     mvw::ThreadPool p(threads);
     mvw::Transcriber tr(*m, p);
-    const std::vector<float> x = noise(seconds);
-    tr.run(x.data(), static_cast<int64_t>(x.size()), mvw::TranscribeOptions{});
+    tr.run(audio.data(), static_cast<int64_t>(audio.size()), mvw::TranscribeOptions{});
   });
 }
 
@@ -209,6 +208,12 @@ int main(int argc, char **argv) {
                                                     (fixtures / "models/tiny-random-q5_1.bin").string());
   std::printf("threads: %d, SIMD kernels: %s, load average at start: %s\n", threads,
               mvw::simd_kernels_active() ? "AVX2/FMA" : "scalar", loadAverage().c_str());
+
+  // A child starts with its parent's pages: memory is measured before this process holds any.
+  const std::vector<float> speech = read_floats(fixtures / "audio/vi_36s.f32");
+  const ChildUsage short_run = transcribe_in_child(base, threads, noise(30.0));
+  const ChildUsage long_run = transcribe_in_child(base, threads, noise(120.0));
+  const ChildUsage speech_run = transcribe_in_child(base, threads, speech);
 
   const double peak = gemm_peak_gflops(threads);
   const double bw = read_bandwidth_gbs(threads);
@@ -254,7 +259,7 @@ int main(int argc, char **argv) {
       "streaming %.2f (target <= 2.5)\n",
       step_0_255, step_0_255 / stream_ms);
   // Every step also reads the whole cross-attention cache (f32 keys and values of every layer).
-  const double cross_bytes = 2.0 * 4.0 * cross.n_ctx * model->hp.n_text_state * model->hp.n_text_layer;
+  const double cross_bytes = 2.0 * 4.0 * cross.n_ctx() * model->hp.n_text_state * model->hp.n_text_layer;
   const double all_ms = (decoder_step_bytes(*model) + cross_bytes) / (bw * 1e9) * 1000.0;
   std::printf("  with the %.1f MB cross-attention cache a step reads %.1f MB: %.2f ms at that bandwidth, ratio %.2f\n",
               cross_bytes / 1e6, (decoder_step_bytes(*model) + cross_bytes) / 1e6, all_ms, step_0_255 / all_ms);
@@ -267,7 +272,6 @@ int main(int argc, char **argv) {
   {
     // Speech that makes the decoder fall back to sampling: the five candidates of each
     // temperature are decoded side by side.
-    const std::vector<float> speech = read_floats(fixtures / "audio/vi_36s.f32");
     mvw::Transcriber tr(*model, pool);
     const double t_fallback = secondsOf([&] { tr.run(speech.data(), static_cast<int64_t>(speech.size()), {}); });
     mvw::TranscribeOptions greedy;
@@ -277,10 +281,10 @@ int main(int argc, char **argv) {
                 t_fallback, t_greedy);
   }
 
-  const ChildUsage short_run = transcribe_noise(base, threads, 30.0);
-  const ChildUsage long_run = transcribe_noise(base, threads, 120.0);
-  std::printf("peak memory, base q5_1 transcribing 30 s: %.0f MB (target < 300 MB); 120 s: %.0f MB\n",
-              short_run.peak_mb, long_run.peak_mb);
+  std::printf(
+      "peak memory, base q5_1 transcribing 30 s of noise: %.0f MB (target < 300 MB); 120 s: %.0f MB; vi_36s: %.0f MB "
+      "(reference 156 MB)\n",
+      short_run.peak_mb, long_run.peak_mb, speech_run.peak_mb);
   std::printf(
       "page faults, base q5_1: %ld transcribing 30 s, %ld transcribing 120 s: the later windows cost %ld "
       "(%.1f MB of fresh pages; target: none beyond the first window)\n",

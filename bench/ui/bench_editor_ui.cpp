@@ -139,18 +139,32 @@ void overlay() {
   FrameState state{.cue = 0, .word = 0, .progress = 1, .hook = -1, .bar = -2};
   PlayerView view;
   view.resize(1080, 1920);
-  view.setOverlayPainter([&](QPainter &painter, QSizeF size) {
-    paintFrame(painter, size, state, cues, style, std::nullopt, {});
-    return true;
-  });
+  view.setOverlay([&](QSizeF size) { return frameParts(size, state, cues, style, std::nullopt, {}); });
   const int redraws = 200;
+  const double cpuFrom = threadCpuSeconds();
   const double seconds = secondsOf([&] {
     for (int i = 0; i < redraws; ++i) {
       state.word = i % 15;
       view.refreshOverlay();
     }
   });
-  std::printf("overlay: %.2f ms per redraw at 1080 × 1920 (target <= 2 ms)\n", seconds * 1000 / redraws);
+  const double cpu = threadCpuSeconds() - cpuFrom;
+  std::printf("overlay: %.2f ms per redraw at 1080 × 1920 (target <= 2 ms), %.2f ms of processor time\n",
+              seconds * 1000 / redraws, cpu * 1000 / redraws);
+  // The same states drawn on a whole transparent canvas, as a player that keeps the full
+  // size would: what keeping only the text's area saves, under the same load.
+  QImage canvas(1080, 1920, QImage::Format_ARGB32_Premultiplied);
+  const double wholeCpuFrom = threadCpuSeconds();
+  const double whole = secondsOf([&] {
+    for (int i = 0; i < redraws; ++i) {
+      state.word = i % 15;
+      canvas.fill(Qt::transparent);
+      QPainter painter(&canvas);
+      paintFrame(painter, QSizeF(canvas.size()), state, cues, style, std::nullopt, {});
+    }
+  });
+  std::printf("overlay on the whole canvas: %.2f ms per redraw, %.2f ms of processor time\n", whole * 1000 / redraws,
+              (threadCpuSeconds() - wholeCpuFrom) * 1000 / redraws);
 }
 
 void largeProject(const QString &data) {

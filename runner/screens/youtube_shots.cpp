@@ -1,7 +1,10 @@
 #include "core/app_services.h"
 #include "core/project_store.h"
 #include "core/ui/navigator.h"
+#include "core/video_engine_client.h"
 #include "gallery.h"
+#include "speech/model_catalogue.h"
+#include "speech/model_store.h"
 #include "youtube/ui/youtube_link_dialog.h"
 #include "youtube/ui/youtube_player.h"
 #include "youtube/ui/youtube_watch_page.h"
@@ -9,7 +12,9 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPromise>
@@ -76,9 +81,21 @@ Segment sampleCue(qint64 startMs, qint64 endMs, const QString &text) {
   return cue;
 }
 
+// The picture YouTube gives a video, taken here from the sample clip so that a card of the
+// project in a later home screen shot never waits on the network.
+void samplePicture(const Project &project, const QUrl &clip) {
+  if (QFile::exists(project.thumbPath())) return;
+  QFutureWatcher<bool> made;
+  QEventLoop loop;
+  QObject::connect(&made, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+  made.setFuture(VideoEngineClient::thumbnail(clip.toLocalFile(), project.thumbPath()));
+  if (!made.isFinished()) loop.exec();
+}
+
 ProjectPtr sampleProject(const AppServices &services, const QString &videoId, bool withCues) {
   const ProjectPtr project = services.projects().openYoutube(videoId, "vi").result();
   if (!withCues) return project;
+  samplePicture(*project, sampleClip(services));
   project->name = "Hướng dẫn nấu phở bò tại nhà";
   project->durationMs = 95000;
   project->segments = {
@@ -110,12 +127,17 @@ QList<GalleryShot> youtubeShots() {
        }},
       {"youtube-watch-generating",
        [](GalleryContext &c) {
-         // A data folder of its own with a model file in place, so that the generation starts.
+         // A data folder of its own with a model in place, so that the generation starts: a
+         // model counts only with its catalogue's size, here that of a five-byte stand-in.
          const QString data = QDir(c.services.dataDir()).filePath("youtube-generating");
          QDir().mkpath(data);
-         QFile model(QDir(data).filePath("ggml-base-q5_1.bin"));
+         ModelCatalogue catalogue = modelCatalogue();
+         catalogue.models.first().sizeBytes = 5;
+         auto *services = new AppServices(data, c.services.settings(), catalogue);
+         QFile model(services->models().path(catalogue.models.first()));
          model.open(QIODevice::WriteOnly);
-         auto *services = new AppServices(data, c.services.settings());
+         model.write("model");
+         model.close();
          YoutubeWatchPage *page = watchPage(c, sampleProject(*services, "aBcDeFgHiJk", false), *services, QUrl());
          services->setParent(page);
          page->generate();

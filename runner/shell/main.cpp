@@ -14,7 +14,6 @@
 #include "subtitles/ui/video_feed.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 
@@ -28,9 +27,10 @@ int main(int argc, char **argv) {
   QApplication::setWindowIcon(QIcon(assetPath("icons/vexila.svg")));
   media::registerMorvelinNativePlugin();
   media::Importer *importer = media::registerImporter();
-  // `vexila clip.mp4` (the desktop's "Open with") starts a project of that video.
+  // `vexila clip.mp4` (the desktop's "Open with") starts a project of that video; `vexila
+  // https://youtu.be/…` opens the project of that YouTube video.
   if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1)
-    importer->setStartShared(QFileInfo(arguments.at(1)).absoluteFilePath());
+    importer->setStartArgument(arguments.at(1));
   startUp();
   AppServices services(dataDir(), settings());
   registerInterfaceFonts();

@@ -9,6 +9,7 @@
 #include "thread_pool.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace engine_test;
@@ -73,8 +74,17 @@ void expect_bit_identical(const Logits &alone, const Logits &together) {
 
 class DecoderBatchTest : public ::testing::TestWithParam<const char *> {};
 
+// The base-size model, whose 64-wide heads fill whole 64-element steps, sits
+// beside the checkouts on the shared development machine only.
+std::filesystem::path batch_model_path(const std::string &name) {
+  if (name != "base-random-q5_1.bin") return model_path(name);
+  return std::filesystem::path(VEXILA_REFERENCE_MODELS_DIR) / name;
+}
+
 TEST_P(DecoderBatchTest, CandidatesTogetherEqualEachDecodedAlone) {
-  const auto model = mvw::load_model(model_path(GetParam()));
+  const std::filesystem::path path = batch_model_path(GetParam());
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " not found";
+  const auto model = mvw::load_model(path.string());
   mvw::ThreadPool pool(2);
   const std::vector<float> samples = read_clip("vi_5s");
   const mvw::MelSpectrogram mel = mvw::compute_log_mel(samples.data(), static_cast<int64_t>(samples.size()),
@@ -96,7 +106,7 @@ TEST_P(DecoderBatchTest, CandidatesTogetherEqualEachDecodedAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Models, DecoderBatchTest,
                          ::testing::Values("tiny-random-f32.bin", "tiny-random-f16.bin", "tiny-random-q5_1.bin",
-                                           "tiny-random-v3-q5_0.bin"),
+                                           "tiny-random-v3-q5_0.bin", "base-random-q5_1.bin"),
                          [](const auto &test) {
                            std::string name = test.param;
                            for (char &c : name)

@@ -76,12 +76,48 @@ TEST_F(ImportChannelTest, CancellingRepliesNull) {
   EXPECT_TRUE(reply->value().is_null());
 }
 
-TEST_F(ImportChannelTest, TheStartVideoIsTakenOnceAndADropIsShared) {
-  importer.setStartShared("/videos/clip.mp4");
-  EXPECT_EQ(fixtures::call(importChannel, "takeShared").value(), "/videos/clip.mp4");
-  EXPECT_TRUE(fixtures::call(importChannel, "takeShared").value().is_null());
-  EXPECT_TRUE(fixtures::call(importChannel, "takeSharedText").value().is_null());
+TEST_F(ImportChannelTest, TheStartArgumentIsTakenOnceAsAVideoOrALink) {
+  struct Case {
+    QString argument;
+    const char *method;  // the take that answers it
+    QString answer;
+  };
+  const Case cases[] = {
+      {"/videos/clip.mp4", "takeShared", "/videos/clip.mp4"},
+      {"file:///videos/a%20b.mp4", "takeShared", "/videos/a b.mp4"},
+      {"clip.mp4", "takeShared", QFileInfo("clip.mp4").absoluteFilePath()},
+      {"https://youtu.be/dQw4w9WgXcQ", "takeSharedText", "https://youtu.be/dQw4w9WgXcQ"},
+      {"HTTP://WWW.YOUTUBE.COM/watch?v=dQw4w9WgXcQ", "takeSharedText", "HTTP://WWW.YOUTUBE.COM/watch?v=dQw4w9WgXcQ"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.argument.toStdString());
+    importer.setStartArgument(c.argument);
+    const char *other = std::string(c.method) == "takeShared" ? "takeSharedText" : "takeShared";
+    EXPECT_TRUE(fixtures::call(importChannel, other).value().is_null());
+    EXPECT_EQ(fixtures::call(importChannel, c.method).value(), c.answer.toStdString());
+    EXPECT_TRUE(fixtures::call(importChannel, c.method).value().is_null());
+  }
+}
 
+TEST_F(ImportChannelTest, ADroppedFileIsSharedAsAVideoAndALinkOrTextAsText) {
+  struct Case {
+    const char *what;
+    QList<QUrl> urls;
+    QString text;
+    const char *method;  // nullptr: the drop is refused
+    QString argument;
+  };
+  const Case cases[] = {
+      {"one file", {QUrl::fromLocalFile("/videos/dropped.mov")}, {}, "shared", "/videos/dropped.mov"},
+      {"a link from a browser",
+       {QUrl("https://www.youtube.com/watch?v=dQw4w9WgXcQ")},
+       "Video hay",
+       "sharedText",
+       "https://www.youtube.com/watch?v=dQw4w9WgXcQ"},
+      {"plain text", {}, "Xem nè https://youtu.be/dQw4w9WgXcQ", "sharedText", "Xem nè https://youtu.be/dQw4w9WgXcQ"},
+      {"two files", {QUrl::fromLocalFile("/v/a.mp4"), QUrl::fromLocalFile("/v/b.mp4")}, {}, nullptr, {}},
+      {"blank text", {}, "  ", nullptr, {}},
+  };
   std::optional<MethodCall> received;
   MethodChannel(importChannel).setMethodCallHandler([&received](const MethodCall &call, ReplySink reply) {
     received = call;
@@ -89,16 +125,23 @@ TEST_F(ImportChannelTest, TheStartVideoIsTakenOnceAndADropIsShared) {
   });
   QWidget window;
   importer.watchDrops(&window);
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile("/videos/dropped.mov")});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&window, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&window, &drop);
-  fixtures::runEventsUntil([&] { return received.has_value(); });
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    received.reset();
+    QMimeData data;
+    if (!c.urls.isEmpty()) data.setUrls(c.urls);
+    if (!c.text.isEmpty()) data.setText(c.text);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.method != nullptr);
+    if (!c.method) continue;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    fixtures::runEventsUntil([&] { return received.has_value(); });
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(received->method, c.method);
+    EXPECT_EQ(received->arguments, c.argument.toStdString());
+  }
   MethodChannel(importChannel).setMethodCallHandler(nullptr);
-  ASSERT_TRUE(received.has_value());
-  EXPECT_EQ(received->method, "shared");
-  EXPECT_EQ(received->arguments, "/videos/dropped.mov");
 }

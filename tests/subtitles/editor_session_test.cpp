@@ -89,6 +89,51 @@ TEST_F(EditorSessionTest, UndoAfterRemovingTheCutsBringsThemBack) {
   EXPECT_EQ(disk.readBack()->cuts, cuts);
 }
 
+TEST_F(EditorSessionTest, RedoBringsBackWhatUndoTookUntilANewChange) {
+  const Segments start = session.cues();
+  const Cuts cuts = {{1000, 2000}};
+  ASSERT_TRUE(session.apply(setText(session.cues(), 0, "một")));
+  const Segments first = session.cues();
+  ASSERT_TRUE(session.apply(session.cues(), cuts));
+  EXPECT_FALSE(session.canRedo());
+  EXPECT_FALSE(session.redo());
+
+  ASSERT_TRUE(session.undo());
+  ASSERT_TRUE(session.undo());
+  EXPECT_EQ(session.cues(), start);
+  ASSERT_TRUE(session.redo());
+  EXPECT_EQ(session.cues(), first);
+  EXPECT_EQ(changes().last(), EditorSession::Changes(Change::Cues));
+  ASSERT_TRUE(session.redo());
+  EXPECT_EQ(session.cuts(), cuts);
+  EXPECT_EQ(changes().last(), EditorSession::Changes(Change::CutList));
+  EXPECT_FALSE(session.canRedo());
+  waitForSave();
+  EXPECT_EQ(disk.readBack()->cuts, cuts);
+  // What was redone can be undone again.
+  ASSERT_TRUE(session.undo());
+  EXPECT_TRUE(session.cuts().isEmpty());
+
+  // A new change, an equal list aside, ends the redo; so does a reload.
+  EXPECT_FALSE(session.apply(session.cues()));
+  EXPECT_TRUE(session.canRedo());
+  ASSERT_TRUE(session.apply(setText(session.cues(), 1, "hai")));
+  EXPECT_FALSE(session.canRedo());
+  ASSERT_TRUE(session.undo());
+  session.reload();
+  EXPECT_FALSE(session.canRedo());
+
+  // Undo and redo each keep at most the limit of snapshots.
+  for (int i = 1; i <= 60; ++i) ASSERT_TRUE(session.apply(setText(session.cues(), 0, QString("v%1").arg(i))));
+  while (session.undo()) {
+  }
+  EXPECT_EQ(session.cues()[0].text, "v10");
+  int redone = 0;
+  while (session.redo()) ++redone;
+  EXPECT_EQ(redone, EditorSession::kUndoLimit);
+  EXPECT_EQ(session.cues()[0].text, "v60");
+}
+
 TEST_F(EditorSessionTest, OverlappingSavesLeaveTheLatestStateWhole) {
   // Nothing waits between changes: hundreds of saves overlap.
   for (int i = 0; i < 300; ++i) {

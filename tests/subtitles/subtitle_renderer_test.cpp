@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -393,4 +394,59 @@ TEST(SubtitleRenderer, CuePngsRunOnAWorker) {
   future.waitForFinished();
   ASSERT_EQ(future.result().size(), 1u);
   EXPECT_FALSE(isEmpty(QImage(future.result()[0].path)));
+}
+
+// A player keeps only the parts' areas of the canvas: nothing may be drawn outside them,
+// whatever the style, state, accents or animation.
+TEST(SubtitleRenderer, FramePartsHoldEverythingTheFrameDraws) {
+  SubtitleStyle shadowed = preset("outline");
+  shadowed.shadow = true;
+  shadowed.uppercase = true;
+  SubtitleStyle lines = preset("boxed");
+  lines.box = BoxMode::perLine;
+  struct Case {
+    const char *name;
+    QSize size;
+    SubtitleStyle style;
+    FrameState state;
+    QString text;
+  };
+  const QString accents = QStringLiteral("Ẫ Ỗ Ữ Ặ ẪỖỮ Ặ Ậ Ẩ ỷ ỹ gj — một câu rất dài để xuống dòng vài lần nữa");
+  const Case cases[] = {
+      {"karaoke", {1080, 1920}, preset("highlight").copyWith({.karaoke = true}), {0, 3, 1, -1, -2}, accents},
+      {"shadow, capitals", {1080, 1920}, shadowed, {0, -1, 1, -1, -2}, accents},
+      {"lines boxed", {1920, 1080}, lines, {0, -1, 1, -1, -2}, accents},
+      {"hook and bar", {1080, 1920}, preset("boxed").copyWith({.bar = BarPos::bottom}), {0, -1, 1, 1, 40}, accents},
+      {"pop", {1080, 1920}, preset("boxed").copyWith({.animation = CueAnimation::pop}), {0, -1, 0.5, 0.2, -2}, accents},
+      {"slide", {1080, 1920}, shadowed.copyWith({.animation = CueAnimation::slide}), {0, -1, 0.3, -1, 11}, accents},
+      {"pinyin and translation",
+       {1080, 1920},
+       preset("outline").copyWith({.bilingual = true, .pinyin = true}),
+       {0, -1, 1, -1, -2},
+       QStringLiteral("你好，今天我们聊聊字幕。")},
+      {"low in the frame", {1920, 1080}, shadowed.copyWith({.position = 0.0}), {0, -1, 1, -1, -2}, accents},
+  };
+  const PinyinOf pinyinOf = [](const QString &) { return QStringLiteral("nǐ hǎo, jīntiān wǒmen liáoliáo zìmù."); };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Segments cues = {Segment{0, 4000, c.text, {}, QStringLiteral("Xin chào, hôm nay nói về phụ đề")}};
+    const std::optional<QString> hook = QStringLiteral("Ỗ ẪM Ĩ: 5 mẹo làm phụ đề nhanh");
+    const QImage full =
+        render(c.size, [&](QPainter &p, QSizeF s) { paintFrame(p, s, c.state, cues, c.style, hook, pinyinOf); });
+    const std::vector<FramePart> parts = frameParts(QSizeF(c.size), c.state, cues, c.style, hook, pinyinOf);
+    ASSERT_FALSE(parts.empty());
+    for (const FramePart &part : parts) EXPECT_TRUE(QRect(QPoint(0, 0), c.size).contains(part.area));
+    int outside = 0;
+    for (int y = 0; y < full.height(); ++y) {
+      const QRgb *row = reinterpret_cast<const QRgb *>(full.constScanLine(y));
+      for (int x = 0; x < full.width(); ++x)
+        if (qAlpha(row[x]) > 0)
+          outside +=
+              std::none_of(parts.begin(), parts.end(), [&](const FramePart &part) { return part.area.contains(x, y); });
+    }
+    EXPECT_EQ(outside, 0);
+    // And the areas are the text's, not the frame's.
+    const QRect &cue = parts.back().area;
+    EXPECT_LT(double(cue.width()) * cue.height(), 0.4 * c.size.width() * c.size.height());
+  }
 }

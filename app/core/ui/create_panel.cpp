@@ -17,6 +17,7 @@ QList<CreateSource> createSources() {
   return {
       {"image", QStringLiteral("Thư viện ảnh"), {}, "gallery"},
       {"folder-open", QStringLiteral("Tệp"), QStringLiteral("Drive, Tải xuống, USB…"), "files"},
+      {"youtube-logo", QStringLiteral("Link YouTube"), QStringLiteral("Dán link video hoặc Shorts"), "youtube"},
   };
 }
 

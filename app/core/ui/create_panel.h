@@ -18,7 +18,8 @@ struct CreateSource {
   QString value;
 };
 
-// The sources the create panel offers, in order: "Thư viện ảnh" ("gallery") and "Tệp" ("files").
+// The sources the create panel offers, in order: "Thư viện ảnh" ("gallery"), "Tệp" ("files")
+// and "Link YouTube" ("youtube").
 QList<CreateSource> createSources();
 
 // The create panel's content: the row "Ngôn ngữ trong video" showing the language for new

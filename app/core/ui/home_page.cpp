@@ -14,6 +14,7 @@
 #include "core/ui/models_page.h"
 #include "core/ui/navigator.h"
 #include "core/ui/onboarding_page.h"
+#include "core/ui/overlay.h"
 #include "core/ui/overlay_result.h"
 #include "core/ui/page_closed.h"
 #include "core/ui/panel.h"
@@ -24,11 +25,18 @@
 #include "core/ui/toast.h"
 #include "core/ui/video_picker.h"
 #include "core/user_error.h"
+#include "core/write_failure.h"
+#include "youtube/ui/youtube_link_dialog.h"
+#include "youtube/ui/youtube_watch_page.h"
+#include "youtube/youtube_video_id.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -111,9 +119,16 @@ HomePage::HomePage(AppServices &services, QWidget *parent)
           [this](const QModelIndex &index) { showActions(_filter->mapToSource(index).row()); });
   ImportChannel::setListener({
       .shared = [this](const QString &path) { createFrom(path); },
-      .sharedText = {},
+      .sharedText = [this](const QString &text) { receiveYoutube(text); },
       .sharedFailed = [this] { _importFailed(); },
   });
+  // Ctrl+V while the page is shown opens the YouTube link of the clipboard, wherever the focus
+  // is (after a page closes it rests on the navigator); a focused field takes it first, and a
+  // panel or dialog over the page keeps it.
+  auto *paste = new QShortcut(QKeySequence::Paste, this, [this] {
+    if (!openOverlay(this)) receiveYoutube(QGuiApplication::clipboard()->text());
+  });
+  paste->setContext(Qt::WindowShortcut);
   _follow();
 }
 
@@ -153,6 +168,8 @@ AsyncTask HomePage::_start() {
       createFrom(*path);
     } else if (!sharedText) {
       _maybeOnboard();
+    } else {
+      receiveYoutube(*sharedText);
     }
   } catch (const std::exception &) {
     _importFailed();
@@ -190,6 +207,10 @@ void HomePage::create() {
 }
 
 AsyncTask HomePage::_createFromSource(QString source) {
+  if (source == QStringLiteral("youtube")) {
+    showYoutubeLinkDialog(this, [this](const QString &text) { receiveYoutube(text); });
+    co_return;
+  }
   const QFuture<bool> ready = _ensureModel();
   if (!co_await ready) co_return;
   try {
@@ -227,9 +248,36 @@ AsyncTask HomePage::createFrom(QString path) {
 void HomePage::open(const ProjectPtr &project) {
   Navigator *navigator = navigatorOf(this);
   if (!navigator) return;
-  auto *page = new ProjectPage(_services, project);
+  Page *page = project->youtubeId
+                   ? static_cast<Page *>(new YoutubeWatchPage(project, _services, [this] { return _ensureModel(); }))
+                   : new ProjectPage(_services, project);
+  if (project->youtubeId) _youtubePage = page;
   connect(page, &QObject::destroyed, this, &HomePage::reload);
   navigator->push(page);
+}
+
+AsyncTask HomePage::receiveYoutube(QString text) {
+  const std::optional<QString> videoId = youtubeVideoId(text);
+  if (!videoId) {
+    showToast(this, QStringLiteral("Hãy chia sẻ link video YouTube hoặc Shorts hợp lệ."));
+    co_return;
+  }
+  if (_youtubeOpening || _youtubePage) {
+    showToast(this, QStringLiteral("Hãy đóng video YouTube hiện tại rồi mở link mới."));
+    co_return;
+  }
+  _youtubeOpening = true;
+  try {
+    if (Navigator *navigator = navigatorOf(this))
+      while (navigator->current() != this && navigator->pop()) {
+      }
+    const QFuture<ProjectPtr> opened = _services.projects().openYoutube(*videoId, _services.settings().language());
+    const ProjectPtr project = co_await opened;
+    open(project);
+  } catch (const std::exception &e) {
+    showToast(this, writeFailureText(e, QStringLiteral("dự án")));
+  }
+  _youtubeOpening = false;
 }
 
 void HomePage::showActions(int row) {

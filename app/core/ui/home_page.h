@@ -4,6 +4,8 @@
 #include "core/project.h"
 #include "core/ui/page.h"
 
+#include <QPointer>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,8 +49,13 @@ class HomePage : public Page {
   AsyncTask createFrom(QString path);
   // The actions panel of the project shown in row `row` of the grid.
   void showActions(int row);
-  // Opens the project's page; the list is read again when it closes.
+  // Opens the project's page (the watch page for a YouTube project); the list is read again
+  // when it closes.
   void open(const ProjectPtr &project);
+  // Opens the project of the YouTube video linked in `text` (a link, or a shared text around
+  // one); one at a time: while a YouTube project's page is open, another link is refused. Ctrl+V on this page does the
+  // same with the clipboard's text.
+  AsyncTask receiveYoutube(QString text);
 
  protected:
   void showEvent(QShowEvent *event) override;
@@ -75,6 +82,9 @@ class HomePage : public Page {
   QLabel *_noMatch;
   HomeEmptyState *_empty;
   bool _started = false;
+  // Busy with YouTube: a link is being opened, or a YouTube project's page is open.
+  bool _youtubeOpening = false;
+  QPointer<Page> _youtubePage;
 };
 
 }  // namespace vexila

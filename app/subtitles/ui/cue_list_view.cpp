@@ -15,13 +15,18 @@ namespace {
 
 constexpr double kFollowAlignment = 0.3;
 constexpr int kFollowMs = 250;
+constexpr int kLayoutBatch = 40;
 
 }  // namespace
 
 CueListView::CueListView(CueListModel *model, QWidget *parent)
     : QListView(parent), _model(model), _scroll(new QVariantAnimation(this)) {
   setModel(model);
-  setItemDelegate(new CueTileDelegate(this));
+  setItemDelegate(new CueTileDelegate(model, this));
+  // A long list is laid out a batch of tiles at a time between events: the first tiles are
+  // drawn at once and the rest measured while the editor is already in use.
+  setLayoutMode(QListView::Batched);
+  setBatchSize(kLayoutBatch);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setResizeMode(QListView::Adjust);
@@ -63,6 +68,7 @@ void CueListView::follow(int cue) {
   const QModelIndex index = _model->index(_model->rowOfCue(cue));
   if (!index.isValid()) return;
   const QRect tile = visualRect(index);
+  if (!tile.isValid()) return;  // not laid out yet
   QScrollBar *bar = verticalScrollBar();
   const int top = tile.top() + bar->value();
   const int target =

@@ -100,9 +100,38 @@ QRect CueTileDelegate::editButtonRect(const QRect &tile) {
   return QRect(inner.right() - kPadX / 2 - kEditSide, inner.center().y() - kEditSide / 2, kEditSide, kEditSide);
 }
 
+CueTileDelegate::CueTileDelegate(QAbstractItemModel *model, QObject *parent) : QStyledItemDelegate(parent) {
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex &first, const QModelIndex &last) { _forget(first.row(), last.row()); });
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+    if (first <= int(_heights.size())) _heights.insert(_heights.begin() + first, last - first + 1, 0);
+  });
+  connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+    if (first < int(_heights.size()))
+      _heights.erase(_heights.begin() + first, _heights.begin() + std::min(last + 1, int(_heights.size())));
+  });
+  auto forgetAll = [this] { _heights.clear(); };
+  connect(model, &QAbstractItemModel::modelReset, this, forgetAll);
+  connect(model, &QAbstractItemModel::rowsMoved, this, forgetAll);
+  connect(model, &QAbstractItemModel::layoutChanged, this, forgetAll);
+}
+
+void CueTileDelegate::_forget(int first, int last) {
+  for (int row = std::max(first, 0); row <= last && row < int(_heights.size()); ++row) _heights[size_t(row)] = 0;
+}
+
 QSize CueTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
   const int width = std::max(120, option.rect.width());
-  return QSize(width, _tile(nullptr, QRect(0, 0, width, 0), index));
+  if (width != _measuredWidth) {
+    _heights.clear();
+    _measuredWidth = width;
+  }
+  const size_t row = size_t(index.row());
+  if (row >= _heights.size()) _heights.resize(size_t(index.model()->rowCount()), 0);
+  if (row < _heights.size() && _heights[row] > 0) return QSize(width, _heights[row]);
+  const int height = _tile(nullptr, QRect(0, 0, width, 0), index);
+  if (row < _heights.size()) _heights[row] = height;
+  return QSize(width, height);
 }
 
 void CueTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {

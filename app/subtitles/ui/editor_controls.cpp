@@ -51,6 +51,7 @@ EditorControls::EditorControls(QWidget *parent) : QWidget(parent) {
       _undo = button;
     else
       _needVideo.append(button);
+    if (spec.signal == &EditorControls::fullscreenRequested) _fullscreen = button;
   }
   grid->addLayout(tools, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
   grid->setColumnStretch(0, 1);
@@ -63,6 +64,11 @@ void EditorControls::setReady(bool ready) {
   _time->setVisible(ready);
   _play->setEnabled(ready);
   for (CircleButton *button : _needVideo) button->setEnabled(ready);
+}
+
+void EditorControls::setVideoFailed() {
+  setReady(false);
+  for (CircleButton *button : _needVideo) button->setEnabled(button != _fullscreen);
 }
 
 void EditorControls::setPlaying(bool playing) {

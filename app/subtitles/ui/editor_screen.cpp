@@ -52,7 +52,7 @@ EditorScreen::EditorScreen(EditorSession &session, ProjectJobs &jobs, QWidget *p
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QStringLiteral(u"Trình sửa phụ đề"));
   _player->setAccessibleName(QStringLiteral(u"Video"));
-  _player->setOverlayPainter([this](QPainter &painter, QSizeF size) { return paintOverlay(painter, size); });
+  _player->setOverlay([this](QSizeF size) { return overlayParts(size); });
   _player->setFraming(session.project().frame, session.project().fill);
   _scrubber->setEnabled(false);
   _scrubber->setCuts(session.cuts());
@@ -67,6 +67,8 @@ EditorScreen::EditorScreen(EditorSession &session, ProjectJobs &jobs, QWidget *p
 
   connect(_feed, &VideoFeed::readyChanged, this, &EditorScreen::_onReady);
   connect(_feed, &VideoFeed::playingChanged, this, &EditorScreen::_onPlaying);
+  connect(_feed, &VideoFeed::failed, this, &EditorScreen::_onVideoFailed);
+  if (!_feed->failure().isEmpty()) _onVideoFailed(_feed->failure());
   connect(_feed, &VideoFeed::positionReported, this, [this](qint64 ms) {
     _clock.report(ms);
     if (!_clock.playing()) _tick();
@@ -96,6 +98,10 @@ EditorScreen::EditorScreen(EditorSession &session, ProjectJobs &jobs, QWidget *p
   connect(&_session, &EditorSession::changed, this, &EditorScreen::_onSessionChanged);
   auto *undo = new QShortcut(QKeySequence::Undo, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(undo, &QShortcut::activated, &_session, &EditorSession::undo);
+  auto *redo = new QShortcut(this);
+  redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  redo->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(redo, &QShortcut::activated, &_session, &EditorSession::redo);
   _tick();
 }
 
@@ -155,6 +161,13 @@ void EditorScreen::_onReady() {
   _tick();
 }
 
+// The rest of the editor (the list, the sheets, the export) works without the video.
+void EditorScreen::_onVideoFailed(const QString &message) {
+  _player->setFailure(message);
+  _controls->setVideoFailed();
+  _scrubber->setEnabled(false);
+}
+
 void EditorScreen::_onPlaying(bool playing) {
   _clock.setPlaying(playing);
   _controls->setPlaying(playing);
@@ -198,12 +211,11 @@ void EditorScreen::_tick() {
   if (newCue && state.cue >= 0 && _clock.playing()) _card->list()->follow(state.cue);
 }
 
-bool EditorScreen::paintOverlay(QPainter &painter, QSizeF size) const {
-  if (!_shown.visible()) return false;
+std::vector<FramePart> EditorScreen::overlayParts(QSizeF size) const {
+  if (!_shown.visible()) return {};
   const Project &project = _session.project();
-  paintFrame(painter, size, _shown, project.segments, project.style, project.hook,
-             [&project](const QString &text) { return project.pinyinOf(text); });
-  return true;
+  return frameParts(size, _shown, project.segments, project.style, project.hook,
+                    [&project](const QString &text) { return project.pinyinOf(text); });
 }
 
 void EditorScreen::_onSessionChanged(EditorSession::Changes what) {
@@ -285,7 +297,7 @@ void EditorScreen::_openFrameSheet() {
 void EditorScreen::_openFullscreen() {
   if (_fullscreen) return;
   _fullscreen = new FullscreenPlayer(
-      *this, [this](QPainter &painter, QSizeF size) { return paintOverlay(painter, size); }, this);
+      *this, [this](QSizeF size) { return overlayParts(size); }, this);
   _fullscreen->open();
 }
 

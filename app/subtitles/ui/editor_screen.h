@@ -2,6 +2,7 @@
 
 #include "subtitles/editor_session.h"
 #include "subtitles/playback_clock.h"
+#include "subtitles/subtitle_renderer.h"
 #include "subtitles/timeline.h"
 
 #include <QPointer>
@@ -29,7 +30,8 @@ class VideoFeed;
 // through them; the page reloads the session when a job leaves new cues.
 //
 // Keys while it has focus: Space plays or pauses, Up and Down go to the start of the
-// previous and next cue, Enter edits the cue being shown, Ctrl+Z undoes.
+// previous and next cue, Enter edits the cue being shown, Ctrl+Z undoes, Ctrl+Shift+Z and
+// Ctrl+Y redo.
 class EditorScreen : public QWidget {
   Q_OBJECT
 
@@ -49,8 +51,8 @@ class EditorScreen : public QWidget {
   void pause();
   // To the start of the cue before (-1) or after (+1).
   void stepCue(int step);
-  // Draws the subtitles of the shown state over a frame (for the full-screen player too).
-  bool paintOverlay(QPainter &painter, QSizeF size) const;
+  // The subtitles of the shown state over a frame of `size` (for the full-screen player too).
+  std::vector<FramePart> overlayParts(QSizeF size) const;
   // The editor's player gets the frames at its own size again (after the full-screen player).
   void reclaimPicture();
 
@@ -70,6 +72,7 @@ class EditorScreen : public QWidget {
   void _tick();
   void _onSessionChanged(EditorSession::Changes what);
   void _onReady();
+  void _onVideoFailed(const QString &message);
   void _onPlaying(bool playing);
   void _layout(bool animate);
   void _setCompact(bool compact);

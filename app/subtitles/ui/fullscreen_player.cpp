@@ -87,7 +87,7 @@ class ControlsLayer : public QWidget {
 
 }  // namespace
 
-FullscreenPlayer::FullscreenPlayer(EditorScreen &editor, PlayerView::OverlayPainter overlay, QWidget *parent)
+FullscreenPlayer::FullscreenPlayer(EditorScreen &editor, PlayerView::OverlayParts overlay, QWidget *parent)
     : QWidget(parent),
       _editor(editor),
       _view(new PlayerView(this)),
@@ -100,7 +100,7 @@ FullscreenPlayer::FullscreenPlayer(EditorScreen &editor, PlayerView::OverlayPain
   setFocusPolicy(Qt::StrongFocus);
   _view->setLoading(false);
   _view->setFraming(editor.session().project().frame, editor.session().project().fill);
-  _view->setOverlayPainter(std::move(overlay));
+  _view->setOverlay(std::move(overlay));
   _view->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   _controls->setGraphicsEffect(_fade);

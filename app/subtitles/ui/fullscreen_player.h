@@ -26,7 +26,7 @@ class FullscreenPlayer : public QWidget {
  public:
   static constexpr int kHideAfterMs = 3000;
 
-  FullscreenPlayer(EditorScreen &editor, PlayerView::OverlayPainter overlay, QWidget *parent = nullptr);
+  FullscreenPlayer(EditorScreen &editor, PlayerView::OverlayParts overlay, QWidget *parent = nullptr);
   ~FullscreenPlayer() override;
 
   // Shows the player full screen; it deletes itself when closed.

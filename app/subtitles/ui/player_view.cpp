@@ -1,5 +1,6 @@
 #include "subtitles/ui/player_view.h"
 
+#include "core/ui/icons.h"
 #include "core/ui/theme.h"
 #include "subtitles/ui/framed_video.h"
 
@@ -7,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace vexila {
 
@@ -36,6 +39,13 @@ void PlayerView::setLoading(bool loading) {
   update();
 }
 
+void PlayerView::setFailure(const QString &message) {
+  _failure = message;
+  setAccessibleDescription(message);
+  setLoading(false);
+  update();
+}
+
 void PlayerView::setFraming(const QString &frame, FrameFill fill) {
   _frame = frame;
   _fill = fill;
@@ -47,20 +57,59 @@ void PlayerView::setPicture(const QImage &picture) {
   update();
 }
 
-void PlayerView::setOverlayPainter(OverlayPainter painter) {
-  _overlayPainter = std::move(painter);
+void PlayerView::setOverlay(OverlayParts parts) {
+  _overlayParts = std::move(parts);
   refreshOverlay();
 }
 
+namespace {
+
+// The parts gathered into groups whose areas do not overlap, each group's parts in drawing
+// order: a group is drawn into one image, so overlapping parts blend exactly as on one canvas.
+std::vector<std::vector<const FramePart *>> separateGroups(const std::vector<FramePart> &parts) {
+  std::vector<std::pair<QRect, std::vector<const FramePart *>>> groups;
+  for (const FramePart &part : parts) {
+    std::pair<QRect, std::vector<const FramePart *>> group{part.area, {&part}};
+    for (auto other = groups.begin(); other != groups.end();) {
+      if (!other->first.intersects(group.first)) {
+        ++other;
+        continue;
+      }
+      group.first |= other->first;
+      group.second.insert(group.second.begin(), other->second.begin(), other->second.end());
+      groups.erase(other);
+      other = groups.begin();  // the grown area may now meet a group passed over
+    }
+    std::sort(group.second.begin(), group.second.end());
+    groups.push_back(std::move(group));
+  }
+  std::vector<std::vector<const FramePart *>> result;
+  for (auto &group : groups) result.push_back(std::move(group.second));
+  return result;
+}
+
+}  // namespace
+
 void PlayerView::refreshOverlay() {
-  _overlay = QImage();
-  if (_overlayPainter && !size().isEmpty()) {
+  _overlay.clear();
+  if (_overlayParts && !size().isEmpty()) {
     const qreal dpr = devicePixelRatioF();
-    QImage image((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    if (_overlayPainter(painter, QSizeF(size()))) _overlay = std::move(image);
+    const std::vector<FramePart> parts = _overlayParts(QSizeF(size()));
+    for (const std::vector<const FramePart *> &group : separateGroups(parts)) {
+      QRectF area;
+      for (const FramePart *part : group) area |= QRectF(part->area);
+      // Whole device pixels, so that the drawing lands on the same pixels as on a full canvas.
+      const QRect pixels = QRectF(area.topLeft() * dpr, area.size() * dpr).toAlignedRect();
+      const QPointF at = QPointF(pixels.topLeft()) / dpr;
+      QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(dpr);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.translate(-at);
+      for (const FramePart *part : group) part->paint(painter);
+      painter.end();
+      _overlay.push_back({at, std::move(image)});
+    }
   }
   update();
 }
@@ -75,11 +124,13 @@ QSize PlayerView::pictureSizeFor(QSize videoSize) const {
 void PlayerView::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
-  if (_loading) {
+  if (!_failure.isEmpty()) {
+    _paintFailure(painter);
+  } else if (_loading) {
     _paintSpinner(painter);
   } else {
     paintFramedVideo(painter, rect(), _picture, _frame, _fill);
-    if (!_overlay.isNull()) painter.drawImage(0, 0, _overlay);
+    for (const OverlayPiece &piece : _overlay) painter.drawImage(piece.at, piece.image);
   }
   _paintCorners(painter);
 }
@@ -94,6 +145,25 @@ void PlayerView::_paintSpinner(QPainter &painter) {
   painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
   const int start = int(-_spin->currentValue().toDouble() * 16);
   painter.drawArc(ring, start, 100 * 16);
+  painter.restore();
+}
+
+// A warning sign over the sentence, centred, the sentence wrapped to the box.
+void PlayerView::_paintFailure(QPainter &painter) {
+  painter.save();
+  const QRect text = rect().adjusted(24, 0, -24, 0);
+  const QFont font = textFont(TextRole::body);
+  const QRect needed = QFontMetrics(font).boundingRect(QRect(text.topLeft(), QSize(text.width(), height())),
+                                                       Qt::TextWordWrap | Qt::AlignHCenter, _failure);
+  const int iconSide = 32, gap = 12;
+  const int top = (height() - iconSide - gap - needed.height()) / 2;
+  painter.setPen(QColor(255, 255, 255, 200));
+  painter.setFont(iconFont(iconSide));
+  painter.drawText(QRect(0, top, width(), iconSide), Qt::AlignCenter, iconGlyph(QStringLiteral("warning-circle")));
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(text.left(), top + iconSide + gap, text.width(), needed.height()),
+                   Qt::TextWordWrap | Qt::AlignHCenter, _failure);
   painter.restore();
 }
 

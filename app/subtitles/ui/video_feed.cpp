@@ -38,8 +38,7 @@ VideoFeed::VideoFeed(const QString &file, QObject *parent)
   connect(_player, &QMediaPlayer::playbackStateChanged, this,
           [this](QMediaPlayer::PlaybackState state) { emit playingChanged(state == QMediaPlayer::PlayingState); });
   connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-    if (error != QMediaPlayer::NoError)
-      emit failed(QStringLiteral(u"Không phát được video của dự án. Tệp có thể đã bị hỏng hoặc bị xoá."));
+    if (error != QMediaPlayer::NoError) _fail();
   });
   _player->setSource(QUrl::fromLocalFile(file));
 }
@@ -114,8 +113,15 @@ void VideoFeed::_onFrame(const QVideoFrame &frame) {
       Qt::QueuedConnection);
 }
 
+void VideoFeed::_fail() {
+  if (!_failure.isEmpty()) return;
+  _failure = QStringLiteral(u"Không phát được video của dự án. Tệp có thể đã bị hỏng hoặc bị xoá.");
+  emit failed(_failure);
+}
+
 void VideoFeed::_onStatus() {
   const QMediaPlayer::MediaStatus status = _player->mediaStatus();
+  if (status == QMediaPlayer::InvalidMedia) return _fail();
   if (_ready || (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia)) return;
   _ready = true;
   // Paused, the player decodes the first frame, so the screen shows a picture at once.

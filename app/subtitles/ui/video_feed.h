@@ -36,6 +36,10 @@ class VideoFeed : public QObject {
   ~VideoFeed() override;
 
   bool ready() const { return _ready; }
+  // Why the file cannot be played, as a sentence for the user; empty while nothing failed.
+  // A file that cannot be opened fails while the feed is being made, before anyone listens
+  // to `failed`: read this after connecting.
+  const QString &failure() const { return _failure; }
   bool playing() const;
   qint64 durationMs() const;
   qint64 positionMs() const;
@@ -63,11 +67,13 @@ class VideoFeed : public QObject {
  private:
   void _onFrame(const QVideoFrame &frame);  // on the decoding thread
   void _onStatus();
+  void _fail();
 
   QMediaPlayer *_player;
   QVideoSink *_sink;
   QAudioOutput *_audio = nullptr;
   bool _ready = false;
+  QString _failure;
 
   mutable QMutex _lock;  // guards what the decoding thread shares with the main thread
   QSize _pictureSize;

@@ -109,6 +109,11 @@ void YoutubePlayer::close() {
 
 int YoutubePlayer::heightForWidth(int width) const { return width * 9 / 16; }
 
+void YoutubePlayer::setPoster(const QImage &picture) {
+  _poster = picture;
+  update();
+}
+
 void YoutubePlayer::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -117,10 +122,11 @@ void YoutubePlayer::paintEvent(QPaintEvent *) {
   clip.addRoundedRect(box, 18, 18);
   painter.setClipPath(clip);
   painter.fillRect(box, Qt::black);
-  if (!_frame.isNull()) {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (!_frame.isNull())
     painter.drawImage(fittedRect(_frame.size(), box, false), _frame);
-  }
+  else if (!_poster.isNull())
+    painter.drawImage(fittedRect(_poster.size(), box, true), _poster);
   if (isPlaying() || _error) return;
   // The play mark of a paused video.
   const QRectF mark(box.center() - QPointF(30, 30), QSizeF(60, 60));

@@ -28,6 +28,9 @@ class YoutubePlayer : public QWidget {
   // The sentence about why the video does not play here, or none.
   const std::optional<QString> &error() const { return _error; }
   void seek(double seconds);
+  // The video's picture, shown until the first frame arrives (YouTube's pictures are 4:3 with
+  // the 16:9 picture between black bars: it is drawn to cover the player).
+  void setPoster(const QImage &picture);
   void togglePlay();
   // Stops playback and every request for the stream, for good.
   void close();
@@ -53,6 +56,7 @@ class YoutubePlayer : public QWidget {
   std::shared_ptr<YoutubeStreamClient> _client;
   QMediaPlayer *_player = nullptr;
   QImage _frame;
+  QImage _poster;
   std::optional<QString> _error;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/background_work.h"
+#include "core/run_async.h"
 #include "core/ui/dialog.h"
 #include "core/ui/page_header.h"
 #include "core/ui/scrolling_column.h"
@@ -23,6 +24,7 @@
 #include "youtube/yt_dlp_client.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -123,6 +125,10 @@ YoutubeWatchPage::YoutubeWatchPage(ProjectPtr project, AppServices &services, En
   column->addWidget(_heading);
   column->addWidget(_list);
 
+  // The picture the home screen fetched for the card stands in until the video plays.
+  runAsync([path = _project->thumbPath()] { return QImage(path); }).then(this, [this](const QImage &poster) {
+    _player->setPoster(poster);
+  });
   connect(_player, &YoutubePlayer::positionChanged, this, &YoutubeWatchPage::_follow);
   connect(_player, &YoutubePlayer::errorChanged, this, &YoutubeWatchPage::_showState);
   connect(_language, &QComboBox::activated, this, &YoutubeWatchPage::_chooseLanguage);

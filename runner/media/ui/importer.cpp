@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -35,6 +36,36 @@ QString startFolder() {
   return QDir(downloads).exists() ? downloads : QDir::homePath();
 }
 
+bool isWebLink(const QUrl &url) {
+  const QString scheme = url.scheme().toLower();
+  return scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
+}
+
+// `kept` as the answer to a take, or null when it is empty; it is empty afterwards.
+MethodReply takenOnce(QString &kept) {
+  const QString value = std::exchange(kept, QString());
+  return MethodReply::value(value.isEmpty() ? ChannelValue(nullptr) : ChannelValue(value.toStdString()));
+}
+
+// What a drop shares: the local file of a drop of one file, else a text holding its web links
+// or its plain text (a link dragged from a browser comes as both).
+struct Dropped {
+  QString file;
+  QString text;
+};
+
+Dropped droppedItem(const QMimeData &data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.size() == 1 && urls.first().isLocalFile()) return {urls.first().toLocalFile(), {}};
+  QStringList links;
+  for (const QUrl &url : urls)
+    if (isWebLink(url)) links << url.toString();
+  if (!links.isEmpty()) return {{}, links.join('\n')};
+  // Files (several, or not local) also come with their names as text: that is no link.
+  if (urls.isEmpty() && data.hasText() && !data.text().trimmed().isEmpty()) return {{}, data.text()};
+  return {};
+}
+
 MethodChannel importChannel() { return MethodChannel(ImportChannel::channelName, MethodChannel::Side::Platform); }
 
 }  // namespace
@@ -49,12 +80,19 @@ Importer::~Importer() {
   if (_dialog) _dialog->deleteLater();
 }
 
+void Importer::setStartArgument(const QString &argument) {
+  const QUrl url(argument);
+  if (isWebLink(url))
+    _startSharedText = argument;
+  else
+    _startShared = QFileInfo(url.isLocalFile() ? url.toLocalFile() : argument).absoluteFilePath();
+}
+
 void Importer::handle(const MethodCall &call, ReplySink reply) {
-  if (call.method == "takeShared") {
-    const QString path = std::exchange(_startShared, QString());
-    reply(MethodReply::value(path.isEmpty() ? ChannelValue(nullptr) : ChannelValue(path.toStdString())));
-  } else if (call.method == "takeSharedText")
-    reply(MethodReply::value(nullptr));
+  if (call.method == "takeShared")
+    reply(takenOnce(_startShared));
+  else if (call.method == "takeSharedText")
+    reply(takenOnce(_startSharedText));
   else if (call.method == "pickFile")
     pickFile(std::move(reply));
   else
@@ -91,6 +129,10 @@ void Importer::share(const QString &path) {
   importChannel().invokeMethod("shared", path.toStdString(), [](const MethodReply &) {});
 }
 
+void Importer::shareText(const QString &text) {
+  importChannel().invokeMethod("sharedText", text.toStdString(), [](const MethodReply &) {});
+}
+
 void Importer::watchDrops(QWidget *window) {
   window->setAcceptDrops(true);
   window->installEventFilter(this);
@@ -99,11 +141,14 @@ void Importer::watchDrops(QWidget *window) {
 bool Importer::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() != QEvent::DragEnter && event->type() != QEvent::Drop) return QObject::eventFilter(watched, event);
   auto *drop = static_cast<QDropEvent *>(event);
-  const QList<QUrl> urls = drop->mimeData()->urls();
-  const bool oneFile = urls.size() == 1 && urls.first().isLocalFile();
-  if (!oneFile) return false;
+  const Dropped item = droppedItem(*drop->mimeData());
+  if (item.file.isEmpty() && item.text.isEmpty()) return false;
   drop->acceptProposedAction();
-  if (event->type() == QEvent::Drop) share(urls.first().toLocalFile());
+  if (event->type() != QEvent::Drop) return true;
+  if (!item.file.isEmpty())
+    share(item.file);
+  else
+    shareText(item.text);
   return true;
 }
 

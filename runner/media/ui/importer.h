@@ -10,8 +10,9 @@ namespace vexila::media {
 
 // Answers the import channel "morvelin/import" for as long as it lives: `pickFile` lets the
 // user choose one video file in a file dialog; `takeShared` answers the video the program was
-// started with (once), else null; `takeSharedText` answers null. A video dropped on a watched
-// window is sent to the application as "shared".
+// started with (once), else null; `takeSharedText` likewise the web link it was started with. A
+// video file dropped on a watched window is sent to the application as "shared", a dropped link
+// or text as "sharedText".
 class Importer : public QObject {
   Q_OBJECT
 
@@ -23,9 +24,14 @@ class Importer : public QObject {
 
   // The video given on the command line, for the application's first `takeShared`.
   void setStartShared(const QString &path) { _startShared = path; }
+  // What the program was started with: a web link (http or https) is kept for the first
+  // `takeSharedText`, a file (a path or a file URL) for the first `takeShared`.
+  void setStartArgument(const QString &argument);
   // Sends the video at `path` to the application ("shared").
   void share(const QString &path);
-  // Lets video files be dropped on `window`; each dropped file is shared.
+  // Sends a link or text to the application ("sharedText").
+  void shareText(const QString &text);
+  // Lets video files, links and text be dropped on `window`; each drop is shared.
   void watchDrops(QWidget *window);
 
   // The dialog of the pick in progress, or nullptr.
@@ -36,7 +42,8 @@ class Importer : public QObject {
   void finishPick(const QString &path);
   bool eventFilter(QObject *watched, QEvent *event) override;
 
-  QString _startShared;  // answered by the first takeShared, then forgotten
+  QString _startShared;      // answered by the first takeShared, then forgotten
+  QString _startSharedText;  // answered by the first takeSharedText, then forgotten
 
   ReplySink _pickResult;  // the reply of the open pick; empty when none is open
   QPointer<QFileDialog> _dialog;

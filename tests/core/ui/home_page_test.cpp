@@ -356,7 +356,7 @@ TEST_F(HomePageTest, TheCreatePanelFollowsTheLanguageSetting) {
   EXPECT_EQ(panel->languageRow()->subtitle(), "Tiếng Việt");
   QStringList sources;
   for (PanelRow *row : panel->sourceRows()) sources << row->title();
-  EXPECT_EQ(sources, QStringList({"Thư viện ảnh", "Tệp"}));
+  EXPECT_EQ(sources, QStringList({"Thư viện ảnh", "Tệp", "Link YouTube"}));
   panel->languageRow()->click();
   settle();
   Overlay *languages = openOverlay(home);

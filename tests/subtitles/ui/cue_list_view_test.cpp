@@ -2,6 +2,7 @@
 
 #include "../../core/ui/ui_test.h"
 #include "core/timestamp.h"
+#include "speech/cue_edits.h"
 #include "subtitles/cue_list_model.h"
 #include "subtitles/editor_session.h"
 #include "subtitles/ui/cue_tile_delegate.h"
@@ -93,6 +94,24 @@ TEST_F(CueListViewTest, ClicksSeekOrAskForTheEditSheet) {
   ASSERT_EQ(edits.size(), 2);
   EXPECT_EQ(edits[1][0].toInt(), 1);
   EXPECT_EQ(seeks.size(), 1);
+}
+
+TEST_F(CueListViewTest, TileHeightsFollowEditsRemovalsAndTheWidth) {
+  auto height = [&](int cue) { return list->visualRect(model->index(model->rowOfCue(cue))).height(); };
+  const int one = height(5);
+  const QString longText =
+      QStringLiteral(u"một câu rất dài nói về phụ đề tiếng Việt cho đến khi phải xuống dòng nhiều lần");
+  session->apply(setText(session->cues(), 5, longText));
+  QTest::qWait(50);
+  const int wrapped = height(5);
+  EXPECT_GT(wrapped, one);
+  session->apply(removeAt(session->cues(), 2));
+  QTest::qWait(50);
+  EXPECT_EQ(height(4), wrapped);
+  EXPECT_EQ(height(5), one);
+  list->setGeometry(0, 0, 300, 500);
+  QTest::qWait(50);
+  EXPECT_GT(height(4), wrapped);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "subtitles/ui/editor_controls.h"
 #include "subtitles/ui/frame_sheet.h"
 #include "subtitles/ui/fullscreen_player.h"
+#include "subtitles/ui/player_view.h"
 #include "subtitles/ui/scrubber.h"
 #include "subtitles/ui/video_feed.h"
 
@@ -186,6 +187,13 @@ TEST_F(EditorScreenTest, UncutThenUndoBringsTheCutsBack) {
   EXPECT_EQ(session->cuts(), Cuts({{7200, 8800}}));
   EXPECT_TRUE(uncut->isVisible());
   EXPECT_FALSE(undo->isEnabled());
+  // Both redo keys.
+  QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(session->cuts().isEmpty());
+  EXPECT_FALSE(uncut->isVisible());
+  QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(session->cuts().isEmpty());
 }
 
 TEST_F(EditorScreenTest, NewCuesOfAFinishedJobAreShown) {
@@ -230,6 +238,41 @@ TEST_F(EditorScreenTest, FullScreenControlsFadeOnlyWhilePlaying) {
   QTest::mouseClick(player, Qt::LeftButton, {}, player->rect().center() + QPoint(100, 0));
   EXPECT_TRUE(QTest::qWaitFor([&] { return player->controlsShown(); }, 1000));
   editor->pause();
+}
+
+TEST_F(EditorScreenTest, ADamagedVideoIsSaidSoAndTheRestStillWorks) {
+  // Only the start of the file is left, as after an interrupted copy.
+  QFile source(QDir(project->dir).filePath("source.mp4"));
+  ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(source.resize(3000));
+  source.close();
+  session = std::make_unique<EditorSession>(project);
+  models = std::make_unique<ModelStore>(data.path(), [] { return std::nullopt; });
+  jobs = std::make_unique<ProjectJobs>(project, *models, data.path());
+  openWindow(QSize(1280, 820));
+  auto *editor = new EditorScreen(*session, *jobs, window.get());
+  editor->resize(1280, 820);
+  editor->show();
+  auto *player = editor->findChild<PlayerView *>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player->failure().isEmpty(); }, 10000));
+  EXPECT_EQ(player->failure(), QStringLiteral(u"Không phát được video của dự án. Tệp có thể đã bị hỏng hoặc bị xoá."));
+  EXPECT_FALSE(player->loading());
+  EXPECT_FALSE(buttonNamed(editor, QStringLiteral(u"Phát"))->isEnabled());
+  EXPECT_FALSE(buttonNamed(editor, QStringLiteral(u"Toàn màn hình"))->isEnabled());
+  EXPECT_TRUE(buttonNamed(editor, QStringLiteral(u"Kiểu chữ"))->isEnabled());
+
+  // The list, the edits and the sheets go on.
+  auto *list = editor->findChild<CueListView *>();
+  const QModelIndex third = list->model()->index(2, 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(third).center() - QPoint(40, 0));
+  EXPECT_TRUE(third.data(CueListModel::CurrentRole).toBool());
+  buttonNamed(editor, QStringLiteral(u"Bỏ cắt"))->click();
+  EXPECT_TRUE(session->cuts().isEmpty());
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(session->cuts(), Cuts({{7200, 8800}}));
+  buttonNamed(editor, QStringLiteral(u"Khung hình"))->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->window()->findChild<FrameSheet *>() != nullptr; }, 2000));
 }
 
 }  // namespace

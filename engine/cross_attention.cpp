@@ -1,0 +1,257 @@
+#include "cross_attention.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "layer_ops.h"
+#include "model_file.h"
+#include "quant_kernels.h"
+#include "thread_pool.h"
+#include "tree_sum.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define MVW_X86 1
+#endif
+
+namespace mvw {
+
+// Every dot product below adds in the order of the engine's float products
+// (quant_kernels.cpp): 64-element steps into four 16-lane accumulators,
+// folded (0+2, 1+3, then 0+1), a 16-lane tree sum, then the remaining
+// elements one by one. Only the lanes differ: a register holds one lane of
+// eight independent dot products (eight keys, or eight channels) instead of
+// eight lanes of one, so no register is ever summed across.
+
+namespace {
+
+constexpr int kLanes = 8;
+
+int64_t round_up(int64_t n, int64_t to) { return (n + to - 1) / to * to; }
+
+// One lane of a dot product of length k whose second operand is read as
+// y(e), in the order above.
+template <typename Y>
+float ordered_dot(const float* x, int64_t k, const Y& y) {
+    float acc[4][16] = {};
+    const int64_t np = k & ~int64_t{63};
+    for (int64_t s = 0; s < np; s += 64)
+        for (int q = 0; q < 4; ++q)
+            for (int l = 0; l < 16; ++l) acc[q][l] = std::fma(x[s + 16 * q + l], y(s + 16 * q + l), acc[q][l]);
+    for (int l = 0; l < 16; ++l) acc[0][l] = (acc[0][l] + acc[2][l]) + (acc[1][l] + acc[3][l]);
+    float sum = tree_sum16(acc[0]);
+    for (int64_t e = np; e < k; ++e) sum += x[e] * y(e);
+    return sum;
+}
+
+// Scores of row `a` (k elements) against one group of eight keys [k][8].
+void group_scores_scalar(const float* a, const float* group, int64_t k, float* out) {
+    for (int lane = 0; lane < kLanes; ++lane)
+        out[lane] = ordered_dot(a, k, [&](int64_t e) { return group[e * kLanes + lane]; });
+}
+
+// out[c] = sum_j p[j] * v[j][c] for c < n_out, v being [n][ld].
+void weighted_values_scalar(const float* p, int64_t n, const float* v, int64_t ld, int64_t n_out, float* out) {
+    for (int64_t c = 0; c < n_out; ++c) out[c] = ordered_dot(p, n, [&](int64_t j) { return v[j * ld + c]; });
+}
+
+#if MVW_X86
+// (acc0 + acc2) + (acc1 + acc3) for lane l of the 16 of a row `a` against
+// eight keys: accumulator q of lane l takes element 64 * step + 16 * q + l.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 folded_scores(const float* a, const float* group,
+                                                                               int64_t np, int l) {
+    __m256 acc[4];
+    for (auto& r : acc) r = _mm256_setzero_ps();
+    for (int64_t s = 0; s < np; s += 64) {
+        for (int q = 0; q < 4; ++q) {
+            const int64_t e = s + 16 * q + l;
+            acc[q] = _mm256_fmadd_ps(_mm256_set1_ps(a[e]), _mm256_loadu_ps(group + e * kLanes), acc[q]);
+        }
+    }
+    return _mm256_add_ps(_mm256_add_ps(acc[0], acc[2]), _mm256_add_ps(acc[1], acc[3]));
+}
+
+// tree_sum16 across sixteen registers given as their halves' sums t8[l] = v[8 + l] + v[l].
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 tree_of(const __m256* t8) {
+    __m256 t4[4];
+    for (int l = 0; l < 4; ++l) t4[l] = _mm256_add_ps(t8[4 + l], t8[l]);
+    return _mm256_add_ps(_mm256_add_ps(t4[0], t4[2]), _mm256_add_ps(t4[1], t4[3]));
+}
+
+__attribute__((target("avx2,fma"))) void group_scores_avx2(const float* a, const float* group, int64_t k, float* out) {
+    const int64_t np = k & ~int64_t{63};
+    __m256 t8[8];
+    for (int l = 0; l < 8; ++l)
+        t8[l] = _mm256_add_ps(folded_scores(a, group, np, l + 8), folded_scores(a, group, np, l));
+    __m256 sum = tree_of(t8);
+    for (int64_t e = np; e < k; ++e)
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(a[e]), _mm256_loadu_ps(group + e * kLanes)));
+    _mm256_storeu_ps(out, sum);
+}
+
+// (acc0 + acc2) + (acc1 + acc3) of lane l from the stored accumulators
+// part[q * 16 + l] (eight channels at `at`).
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 folded_part(const float* part, int64_t row, int64_t at,
+                                                                             int l) {
+    const auto acc = [&](int q) { return part + (q * 16 + l) * row + at; };
+    return _mm256_add_ps(_mm256_add_ps(_mm256_load_ps(acc(0)), _mm256_load_ps(acc(2))),
+                         _mm256_add_ps(_mm256_load_ps(acc(1)), _mm256_load_ps(acc(3))));
+}
+
+// NG groups of eight channels of sum_j p[j] * v[j][c]. Each of the 64
+// accumulator lanes runs over the whole row at once for every channel, and
+// the folds follow from the stored partial sums.
+template <int NG>
+__attribute__((target("avx2,fma"))) void weighted_values_avx2(const float* p, int64_t n, const float* v, int64_t ld,
+                                                              float* out) {
+    const int64_t np = n & ~int64_t{63};
+    alignas(32) float part[64][NG * kLanes];  // [q * 16 + l][channel]
+    for (int q = 0; q < 4; ++q) {
+        for (int l = 0; l < 16; ++l) {
+            __m256 acc[NG];
+            for (auto& r : acc) r = _mm256_setzero_ps();
+            for (int64_t s = 0; s < np; s += 64) {
+                const int64_t e = s + 16 * q + l;
+                // The next accumulator lane reads the next rows: fetch them while this one runs.
+                for (int g = 0; g < NG; g += 2)
+                    _mm_prefetch(reinterpret_cast<const char*>(v + (e + 2) * ld + g * kLanes), _MM_HINT_T0);
+                const __m256 pe = _mm256_set1_ps(p[e]);
+                for (int g = 0; g < NG; ++g)
+                    acc[g] = _mm256_fmadd_ps(pe, _mm256_loadu_ps(v + e * ld + g * kLanes), acc[g]);
+            }
+            for (int g = 0; g < NG; ++g) _mm256_store_ps(part[q * 16 + l] + g * kLanes, acc[g]);
+        }
+    }
+    for (int g = 0; g < NG; ++g) {
+        __m256 t8[8];
+        for (int l = 0; l < 8; ++l)
+            t8[l] = _mm256_add_ps(folded_part(part[0], NG * kLanes, g * kLanes, l + 8),
+                                  folded_part(part[0], NG * kLanes, g * kLanes, l));
+        __m256 sum = tree_of(t8);
+        for (int64_t e = np; e < n; ++e)
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(p[e]), _mm256_loadu_ps(v + e * ld + g * kLanes)));
+        _mm256_storeu_ps(out + g * kLanes, sum);
+    }
+}
+
+// Up to 64 channels (eight groups) of weighted values.
+void weighted_values_avx2_groups(const float* p, int64_t n, const float* v, int64_t ld, int groups, float* out) {
+    switch (groups) {
+        case 1:
+            return weighted_values_avx2<1>(p, n, v, ld, out);
+        case 2:
+            return weighted_values_avx2<2>(p, n, v, ld, out);
+        case 3:
+            return weighted_values_avx2<3>(p, n, v, ld, out);
+        case 4:
+            return weighted_values_avx2<4>(p, n, v, ld, out);
+        case 5:
+            return weighted_values_avx2<5>(p, n, v, ld, out);
+        case 6:
+            return weighted_values_avx2<6>(p, n, v, ld, out);
+        case 7:
+            return weighted_values_avx2<7>(p, n, v, ld, out);
+        default:
+            return weighted_values_avx2<8>(p, n, v, ld, out);
+    }
+}
+#endif
+
+}  // namespace
+
+void weighted_values(const float* p, int64_t n, const float* v, int64_t ld, int64_t n_out, float* out) {
+    int64_t c = 0;
+#if MVW_X86
+    // Whole groups of eight channels only: a partial one would read past the row.
+    if (simd_kernels_active()) {
+        while (c + kLanes <= n_out) {
+            const int groups = static_cast<int>(std::min<int64_t>(64, n_out - c) / kLanes);
+            weighted_values_avx2_groups(p, n, v + c, ld, groups, out + c);
+            c += groups * kLanes;
+        }
+    }
+#endif
+    weighted_values_scalar(p, n, v + c, ld, n_out - c, out + c);
+}
+
+float* CrossCache::keys(size_t layer, int64_t head) const {
+    return cells_ + layer * n_head_ * (head_keys_ + head_values_) + head * head_keys_;
+}
+
+float* CrossCache::values(size_t layer, int64_t head) const {
+    return cells_ + layer * n_head_ * (head_keys_ + head_values_) + n_head_ * head_keys_ + head * head_values_;
+}
+
+void CrossCache::attend(size_t layer, const float* q, int64_t n, float* out, ThreadPool& pool) const {
+    const int64_t state = n_head_ * head_dim_, dh = head_dim_, width = key_groups_ * kLanes;
+    const bool simd = simd_kernels_active();
+    pool.run(n_head_, [&](int64_t h) {
+        thread_local std::vector<float> scratch;
+        float* scores = at_least(scratch, static_cast<size_t>(n * width));
+        const float* k = keys(layer, h);
+        const float* v = values(layer, h);
+        // A group of keys is read once for all rows.
+        for (int64_t g = 0; g < key_groups_; ++g) {
+            const float* group = k + g * dh * kLanes;
+            for (int64_t i = 0; i < n; ++i) {
+                const float* a = q + i * state + h * dh;
+                float* o = scores + i * width + g * kLanes;
+#if MVW_X86
+                if (simd) {
+                    group_scores_avx2(a, group, dh, o);
+                    continue;
+                }
+#endif
+                group_scores_scalar(a, group, dh, o);
+            }
+        }
+        for (int64_t i = 0; i < n; ++i) {
+            float* p = scores + i * width;
+            softmax_rows(p, 1, n_ctx_, 1.0f);
+            weighted_values(p, n_ctx_, v, dh, dh, out + i * state + h * dh);
+        }
+    });
+}
+
+void compute_cross_cache(const Model& model, const float* enc, ThreadPool& pool, std::vector<float>& memory,
+                         CrossCache& cc) {
+    const int64_t s = model.hp.n_text_state, t = model.hp.n_audio_ctx, n_head = model.hp.n_text_head;
+    const int64_t dh = s / n_head;
+    cc.n_ctx_ = t;
+    cc.n_head_ = n_head;
+    cc.head_dim_ = dh;
+    cc.key_groups_ = round_up(t, kLanes) / kLanes;
+    cc.head_keys_ = static_cast<size_t>(cc.key_groups_ * kLanes * dh);
+    cc.head_values_ = static_cast<size_t>(t * dh);
+    const size_t layer_cells = static_cast<size_t>(n_head) * (cc.head_keys_ + cc.head_values_);
+    const size_t n_layers = model.decoder.size();
+    // Every layer's keys and values, then one product's rows before they are laid out.
+    cc.cells_ = at_least(memory, n_layers * layer_cells + static_cast<size_t>(t * s));
+    float* rows = cc.cells_ + n_layers * layer_cells;
+    // Queries and keys are each scaled by d_head^-1/4, so their product carries 1/sqrt(d_head).
+    const float scale = std::pow(static_cast<float>(dh), -0.25f);
+    for (size_t l = 0; l < n_layers; ++l) {
+        const DecoderBlock& blk = model.decoder[l];
+        matmul(blk.cross.k.w, enc, t, rows, nullptr, pool);
+        pool.run(n_head, [&](int64_t h) {
+            float* k = cc.keys(l, h);
+            std::fill_n(k, cc.head_keys_, 0.0f);  // the last group's unused lanes
+            for (int64_t j = 0; j < t; ++j)
+                for (int64_t e = 0; e < dh; ++e)
+                    k[((j / kLanes) * dh + e) * kLanes + j % kLanes] = rows[j * s + h * dh + e] * scale;
+        });
+        matmul(blk.cross.v.w, enc, t, rows, blk.cross.v.b.data(), pool);
+        pool.run(n_head, [&](int64_t h) {
+            float* v = cc.values(l, h);
+            for (int64_t j = 0; j < t; ++j) std::copy_n(rows + j * s + h * dh, dh, v + j * dh);
+        });
+    }
+}
+
+CrossCache compute_cross_cache(const Model& model, const std::vector<float>& enc, ThreadPool& pool) {
+    CrossCache cc;
+    compute_cross_cache(model, enc.data(), pool, cc.own_, cc);
+    return cc;
+}
+
+}  // namespace mvw

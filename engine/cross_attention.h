@@ -1,0 +1,64 @@
+// Cross-attention over one encoder window: the keys and values every decoder
+// layer computes once from the encoder output, kept in the layout a decoding
+// step reads fastest, and the attention of decoder rows over them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace mvw {
+
+struct Model;
+class ThreadPool;
+
+// The keys and values of every decoder layer for one window, shared by all
+// sequences decoded on it. Each head's keys sit eight to a group with their
+// elements interleaved ([group][element][key]), so one register holds an
+// element of eight keys; each head's values sit row after row
+// ([position][channel]). A head's keys and values are contiguous, so a step
+// streams through them in order.
+class CrossCache {
+public:
+    CrossCache() = default;
+    CrossCache(CrossCache&&) = default;
+    CrossCache& operator=(CrossCache&&) = default;
+    CrossCache(const CrossCache&) = delete;  // it may live in memory it does not own
+    CrossCache& operator=(const CrossCache&) = delete;
+
+    int64_t n_ctx() const { return n_ctx_; }
+
+    // out[i] = attention of row i of q ([n][state], pre-scaled) over the
+    // window in decoder layer `layer`, every head; each row's sums are those
+    // of a plain product of its own, in the reference engine's order.
+    void attend(size_t layer, const float* q, int64_t n, float* out, ThreadPool& pool) const;
+
+private:
+    friend void compute_cross_cache(const Model&, const float*, ThreadPool&, std::vector<float>&, CrossCache&);
+    friend CrossCache compute_cross_cache(const Model&, const std::vector<float>&, ThreadPool&);
+
+    // Where a head's keys and values live; the cache writes them only while it is made.
+    float* keys(size_t layer, int64_t head) const;
+    float* values(size_t layer, int64_t head) const;
+
+    int64_t n_ctx_ = 0, n_head_ = 0, head_dim_ = 0, key_groups_ = 0;
+    size_t head_keys_ = 0, head_values_ = 0;  // floats of one head
+    float* cells_ = nullptr;
+    std::vector<float> own_;
+};
+
+// out[c] = sum_j p[j] * v[j][c] for c < n_out, v being n rows of leading
+// dimension ld: attention weights applied to the rows of values, each
+// channel's sum in the reference engine's order for a product of length n.
+void weighted_values(const float* p, int64_t n, const float* v, int64_t ld, int64_t n_out, float* out);
+
+// Fills `cross` for the encoder output [n_audio_ctx][state]. Its keys and
+// values are made in `memory` (grown when too small), which may be the
+// encoder's scratch: the cache stays valid until that memory is written or
+// grown again.
+void compute_cross_cache(const Model& model, const float* encoder_out, ThreadPool& pool, std::vector<float>& memory,
+                         CrossCache& cross);
+// A cache in memory of its own.
+CrossCache compute_cross_cache(const Model& model, const std::vector<float>& encoder_out, ThreadPool& pool);
+
+}  // namespace mvw
