@@ -19,7 +19,15 @@ Json parseJson(std::string_view text) {
 
 Json readJsonFile(QFile &file) {
   if (file.size() > kMaxJsonBytes) throw JsonFormatError("JSON file too large");
-  const QByteArray bytes = file.read(kMaxJsonBytes + 1);
+  // Read piece by piece: a read of n bytes first allocates all n, and asking for the limit at
+  // once would allocate (and, under the sanitizers, clear) 32 MiB for a file of a few hundred bytes.
+  constexpr qint64 kPiece = qint64(64) << 10;
+  QByteArray bytes;
+  while (bytes.size() <= kMaxJsonBytes) {
+    const QByteArray piece = file.read(kPiece);
+    if (piece.isEmpty()) break;
+    bytes += piece;
+  }
   return parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 

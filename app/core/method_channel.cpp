@@ -95,6 +95,11 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const {
   HandlerRegistry::instance().set(_name, _side, std::move(handler));
 }
 
+MethodCallHandler MethodChannel::methodCallHandler() const {
+  const auto handler = HandlerRegistry::instance().find(_name, _side);
+  return handler ? *handler : MethodCallHandler();
+}
+
 void MethodChannel::invokeMethod(const std::string &method, ChannelValue arguments, ReplyCallback onReply) const {
   MethodCall call{method, std::move(arguments)};
   postToMainThread([name = _name, receiver = otherSide(_side), call = std::move(call),

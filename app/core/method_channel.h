@@ -85,6 +85,9 @@ class MethodChannel {
   // Installs (or, with an empty handler, removes) the handler for calls sent by the
   // other side. Without a handler, calls are answered "not implemented".
   void setMethodCallHandler(MethodCallHandler handler) const;
+  // The handler installed now, empty when there is none: whoever stands in for it for a while
+  // puts exactly this one back.
+  MethodCallHandler methodCallHandler() const;
 
   // Sends a call to the other side; `onReply` runs later on the main thread, never
   // before this function returns.

@@ -13,37 +13,37 @@ namespace {
 constexpr int kSubpixel = 4;  // positions are kept to a quarter pixel
 constexpr qsizetype kMaxCachedGlyphs = 4096;
 
-struct StrokeKey {
+struct GlyphKey {
   QString font;  // family and style of the raw font
   double pixelSize;
   double scale;  // of the painter
   quint32 glyph;
-  double width;
+  double width;  // of the stroke; 0 for a fill
   QRgb color;
   int fractionX, fractionY;  // quarter pixels
   double dpr;
-  bool operator==(const StrokeKey &) const = default;
+  bool operator==(const GlyphKey &) const = default;
 };
 
-size_t qHash(const StrokeKey &key, size_t seed = 0) {
+size_t qHash(const GlyphKey &key, size_t seed = 0) {
   return qHashMulti(seed, key.font, key.pixelSize, key.scale, key.glyph, key.width, key.color, key.fractionX,
                     key.fractionY, key.dpr);
 }
 
-// A glyph's stroke, and where its top-left lies from the glyph's whole-pixel position.
+// A glyph's stroke or fill, and where its top-left lies from the glyph's whole-pixel position.
 struct Stroke {
   QImage image;
   QPoint origin;
 };
 
-Stroke renderStroke(const QRawFont &font, const StrokeKey &key, const QPen &pen) {
+Stroke renderGlyph(const QRawFont &font, const GlyphKey &key, const QPen &pen) {
   const QPainterPath contours =
       QTransform(key.scale, 0, 0, key.scale, double(key.fractionX) / kSubpixel, double(key.fractionY) / kSubpixel)
           .map(font.pathForGlyph(key.glyph));
   if (contours.isEmpty()) return {};
   QPen scaled = pen;
   scaled.setWidthF(pen.widthF() * key.scale);
-  const double reach = scaled.widthF() / 2 + 1;
+  const double reach = key.width > 0 ? scaled.widthF() / 2 + 1 : 1;
   const QRectF bounds = contours.boundingRect().adjusted(-reach, -reach, reach, reach);
   const QPoint origin(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
   const QSize size(int(std::ceil(bounds.right())) - origin.x(), int(std::ceil(bounds.bottom())) - origin.y());
@@ -53,19 +53,23 @@ Stroke renderStroke(const QRawFont &font, const StrokeKey &key, const QPen &pen)
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(-origin);
-  painter.strokePath(contours, scaled);
+  if (key.width > 0)
+    painter.strokePath(contours, scaled);
+  else
+    painter.fillPath(contours, QColor::fromRgba(key.color));
   return {image, origin};
 }
 
-const Stroke &cachedStroke(const QRawFont &font, const StrokeKey &key, const QPen &pen) {
+const Stroke &cachedGlyph(const QRawFont &font, const GlyphKey &key, const QPen &pen) {
   // One cache per thread: the export renders on a worker while the editor paints.
-  thread_local QHash<StrokeKey, Stroke> cache;
+  thread_local QHash<GlyphKey, Stroke> cache;
   if (const auto found = cache.constFind(key); found != cache.constEnd()) return *found;
   if (cache.size() >= kMaxCachedGlyphs) cache.clear();
-  return *cache.insert(key, renderStroke(font, key, pen));
+  return *cache.insert(key, renderGlyph(font, key, pen));
 }
 
-void strokeDirectly(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen) {
+// `pen` strokes the glyphs; a pen of width 0 stands for a fill in its colour.
+void drawDirectly(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen) {
   QPainterPath contours;
   for (const QGlyphRun &run : runs) {
     const QRawFont font = run.rawFont();
@@ -75,18 +79,20 @@ void strokeDirectly(QPainter &painter, const QList<QGlyphRun> &runs, QPointF off
       contours.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] + offset));
   }
   painter.save();
-  painter.setBrush(Qt::NoBrush);
-  painter.strokePath(contours, pen);
+  if (pen.widthF() > 0) {
+    painter.setBrush(Qt::NoBrush);
+    painter.strokePath(contours, pen);
+  } else {
+    painter.fillPath(contours, pen.color());
+  }
   painter.restore();
 }
 
-}  // namespace
-
-void strokeGlyphOutlines(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen) {
+void drawCached(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen) {
   const QTransform transform = painter.transform();
   // A uniform scale (the pop animation) takes a few fixed values, so it is cached too.
   if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22()) {
-    strokeDirectly(painter, runs, offset, pen);
+    drawDirectly(painter, runs, offset, pen);
     return;
   }
   const double dpr = std::max(1.0, painter.device()->devicePixelRatioF());
@@ -105,13 +111,23 @@ void strokeGlyphOutlines(QPainter &painter, const QList<QGlyphRun> &runs, QPoint
       QPoint cell = whole;
       if (fraction.x() == kSubpixel) fraction.rx() = 0, cell.rx() += 1;
       if (fraction.y() == kSubpixel) fraction.ry() = 0, cell.ry() += 1;
-      const StrokeKey key{fontName,           font.pixelSize(), transform.m11(), glyphs[i], pen.widthF(),
-                          pen.color().rgba(), fraction.x(),     fraction.y(),    dpr};
-      const Stroke &stroke = cachedStroke(font, key, pen);
+      const GlyphKey key{fontName,           font.pixelSize(), transform.m11(), glyphs[i], pen.widthF(),
+                         pen.color().rgba(), fraction.x(),     fraction.y(),    dpr};
+      const Stroke &stroke = cachedGlyph(font, key, pen);
       if (!stroke.image.isNull()) painter.drawImage(QPointF(cell + stroke.origin), stroke.image);
     }
   }
   painter.restore();
+}
+
+}  // namespace
+
+void strokeGlyphOutlines(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen) {
+  if (pen.widthF() > 0) drawCached(painter, runs, offset, pen);
+}
+
+void fillGlyphs(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QColor &color) {
+  drawCached(painter, runs, offset, QPen(color, 0));
 }
 
 }  // namespace vexila

@@ -16,4 +16,9 @@ namespace vexila {
 // that scales or rotates, the contours are stroked directly.
 void strokeGlyphOutlines(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QPen &pen);
 
+// Fills the glyphs of `runs`, drawn at `offset`, with `color`, through the same cache. Qt draws
+// large text (past 64 pixels) as paths on every call, which a full-size overlay pays for on
+// every change.
+void fillGlyphs(QPainter &painter, const QList<QGlyphRun> &runs, QPointF offset, const QColor &color);
+
 }  // namespace vexila

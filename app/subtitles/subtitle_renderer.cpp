@@ -296,10 +296,14 @@ QRectF TextBlock::reach(QPointF offset, const SubtitleStyle &style, const std::o
 void TextBlock::paintFill(QPainter &painter, QPointF offset, const std::optional<Shadow> &shadow) const {
   if (isEmpty()) return;
   if (shadow) paintShadow(painter, offset, *shadow);
-  painter.save();
-  painter.setPen(_color);
-  _layout->draw(&painter, offset);
-  painter.restore();
+  // The text colour between the coloured words, each stretch drawn with its glyphs.
+  int from = 0;
+  for (const QTextLayout::FormatRange &range : _formats) {
+    if (range.start > from) fillGlyphs(painter, _layout->glyphRuns(from, range.start - from), offset, _color);
+    fillGlyphs(painter, _layout->glyphRuns(range.start, range.length), offset, range.format.foreground().color());
+    from = range.start + range.length;
+  }
+  if (from < _text.size()) fillGlyphs(painter, _layout->glyphRuns(from, int(_text.size()) - from), offset, _color);
 }
 
 // A block with its place on the canvas.

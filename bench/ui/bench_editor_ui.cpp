@@ -177,11 +177,13 @@ void largeProject(const QString &data) {
   ProjectPtr project = projectWith(data, clip, QSize(1920, 1080), 6'000'000, cues);
   QElapsedTimer clock;
   clock.start();
+  const double cpuFrom = threadCpuSeconds();
   {
     OpenEditor open(project, data);
     open.window.repaint();
     const double openMs = clock.nsecsElapsed() / 1e6;
-    std::printf("3 000 cues: editor open and drawn in %.0f ms (target <= 300 ms)\n", openMs);
+    std::printf("3 000 cues: editor open and drawn in %.0f ms (target <= 300 ms), %.0f ms of processor time\n", openMs,
+                (threadCpuSeconds() - cpuFrom) * 1000);
     int edit = 0;  // every apply a different text: an equal list would change nothing
     const double apply = bestOf(5, [&] {
       open.session.apply(setText(open.session.cues(), 1500, QString("một câu đã sửa %1").arg(++edit)));

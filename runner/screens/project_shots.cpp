@@ -1,17 +1,18 @@
-// The project page in its states, on projects made in the gallery's data folder from a short
+// The project page in its states, on projects made in a data folder of their own from a short
 // ffmpeg clip, with the stand-in media engine holding each job where the image needs it.
 
 #include "core/app_services.h"
+#include "core/app_settings.h"
 #include "core/export_options.h"
 #include "core/project_jobs.h"
 #include "core/project_store.h"
 #include "core/ui/dialog.h"
 #include "core/ui/navigator.h"
+#include "core/ui/panel_row.h"
 #include "core/ui/project_page.h"
 #include "core/ui/retranscribe_dialog.h"
 #include "core/ui/share_panel.h"
 #include "gallery.h"
-#include "media/morvelin_native_plugin.h"
 #include "scripted_engine.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <type_traits>
@@ -47,6 +49,14 @@ bool ffmpeg(const QStringList &arguments) {
   QProcess process;
   process.start("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
   return process.waitForFinished(60'000) && process.exitCode() == 0;
+}
+
+// The logic objects of these shots, on a data folder of their own: their projects stay out of
+// the home screen's grid.
+AppServices &shotServices() {
+  static QTemporaryDir folder;
+  static AppServices services(folder.path(), settings());
+  return services;
 }
 
 // A two-second colourful clip of 16:9 and its first picture, made once per data folder.
@@ -80,10 +90,12 @@ ProjectPtr sampleProject(const AppServices &services, bool cues) {
   return project;
 }
 
-ProjectPage *openPage(GalleryContext &c, const ProjectPtr &project) {
-  auto *page = new ProjectPage(c.services, project);
-  // The other shots work with the real media engine again once this page is gone.
-  QObject::connect(page, &QObject::destroyed, [] { media::registerMorvelinNativePlugin(); });
+// The page of `project` with the stand-in media engine answering as `script` says; the
+// engine that answered before comes back once the page is gone.
+ProjectPage *openPage(GalleryContext &c, const ProjectPtr &project, const EngineScript &script = {}) {
+  auto *engine = new ScriptedEngine(script, nullptr);
+  auto *page = new ProjectPage(shotServices(), project);
+  engine->setParent(page);
   c.navigator.push(page);
   return page;
 }
@@ -101,9 +113,23 @@ ProjectPtr exportedProject(const AppServices &services) {
 // Recognition started by opening the page, held at the audio extraction for longer than the
 // two seconds an estimate needs.
 void processing(GalleryContext &c, std::optional<int64_t> percent) {
-  installScriptedEngine({.progress = percent});
-  openPage(c, sampleProject(c.services, false));
+  openPage(c, sampleProject(shotServices(), false), {.progress = percent});
   wait(2300);
+}
+
+// Until the job of `page` has ended: a loaded machine answers later than a fixed pause allows.
+ProjectPage *idle(ProjectPage *page) {
+  for (int waited = 0; page->jobs().running() && waited < 20'000; waited += 10) wait(10);
+  return page;
+}
+
+// A project whose recognition, started by opening its page, was stopped at once.
+ProjectPage *stoppedPage(GalleryContext &c) {
+  ProjectPage *page = openPage(c, sampleProject(shotServices(), false));
+  // The page starts recognition once it is shown, at the end of its entrance.
+  for (int waited = 0; !page->jobs().running() && waited < 2000; waited += 10) wait(10);
+  page->jobs().cancel();
+  return idle(page);
 }
 
 }  // namespace
@@ -112,47 +138,36 @@ QList<GalleryShot> projectShots() {
   return {
       {"project-processing", [](GalleryContext &c) { processing(c, 47); }},
       {"project-processing-unknown", [](GalleryContext &c) { processing(c, std::nullopt); }},
-      {"project-no-cues",
-       [](GalleryContext &c) {
-         installScriptedEngine({});
-         ProjectPage *page = openPage(c, sampleProject(c.services, false));
-         wait(300);
-         page->jobs().cancel();
-       }},
+      {"project-no-cues", [](GalleryContext &c) { stoppedPage(c); }},
       {"project-no-cues-error",
+       [](GalleryContext &c) { idle(openPage(c, sampleProject(shotServices(), false), {.probeError = "no_audio"})); }},
+      {"language-panel", [](GalleryContext &c) { stoppedPage(c)->changeLanguage(); }},
+      {"language-panel-more",
        [](GalleryContext &c) {
-         installScriptedEngine({.probeError = "no_audio"});
-         openPage(c, sampleProject(c.services, false));
+         ProjectPage *page = stoppedPage(c);
+         page->changeLanguage();
+         wait(400);
+         for (PanelRow *row : page->window()->findChildren<PanelRow *>())
+           if (row->title() == QStringLiteral("Ngôn ngữ khác…")) row->click();
        }},
-      {"project",
-       [](GalleryContext &c) {
-         installScriptedEngine({});
-         openPage(c, sampleProject(c.services, true));
-       }},
+      {"project", [](GalleryContext &c) { openPage(c, sampleProject(shotServices(), true)); }},
       {"project-error-banner",
        [](GalleryContext &c) {
-         installScriptedEngine({.burnInError = "encoder_failed"});
-         ProjectPage *page = openPage(c, sampleProject(c.services, true));
+         ProjectPage *page = openPage(c, sampleProject(shotServices(), true), {.burnInError = "encoder_failed"});
          page->jobs().exportMp4(exportOptions(1920, 1080).last());
          wait(1500);
        }},
-      {"export-panel",
-       [](GalleryContext &c) {
-         installScriptedEngine({});
-         openPage(c, exportedProject(c.services))->startExport();
-       }},
+      {"export-panel", [](GalleryContext &c) { openPage(c, exportedProject(shotServices()))->startExport(); }},
       {"share-panel",
        [](GalleryContext &c) {
-         installScriptedEngine({});
-         const ProjectPtr project = exportedProject(c.services);
+         const ProjectPtr project = exportedProject(shotServices());
          showSharePanel(openPage(c, project), *project->exportPath, QStringLiteral("Xuất xong trong 9 giây · 6.2 MB"));
        }},
       {"retranscribe-dialog",
        [](GalleryContext &c) {
-         installScriptedEngine({});
          // As a person with the light model sees it (the gallery's data folder holds no model).
-         ProjectPage *page = openPage(c, sampleProject(c.services, true));
-         const auto model = c.services.models().catalogue().find(QStringLiteral("ggml-base-q5_1.bin"));
+         ProjectPage *page = openPage(c, sampleProject(shotServices(), true));
+         const auto model = shotServices().models().catalogue().find(QStringLiteral("ggml-base-q5_1.bin"));
          showDialog(page, retranscribeQuestion(QStringLiteral("en"), model ? model->label : QString()));
        }},
   };

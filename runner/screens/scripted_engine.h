@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/method_channel.h"
+
+#include <QObject>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,8 +21,16 @@ struct EngineScript {
   std::optional<std::string> burnInError;  // an error code for "burnIn"; else it runs on
 };
 
-// Answers the calls on the media channel as `script` says. Audio extraction and burn-in run
-// until they are cancelled (unless the script fails them), so the page stays at that step.
-void installScriptedEngine(const EngineScript &script);
+// Answers the calls on the media channel as `script` says, for as long as it lives; then the
+// handler it replaced answers again. Audio extraction and burn-in run until they are
+// cancelled (unless the script fails them), so the page stays at that step.
+class ScriptedEngine : public QObject {
+ public:
+  ScriptedEngine(const EngineScript &script, QObject *parent);
+  ~ScriptedEngine() override;
+
+ private:
+  MethodCallHandler _replaced;
+};
 
 }  // namespace vexila

@@ -1,5 +1,7 @@
 #include "core/json_file.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -39,6 +41,36 @@ TEST(JsonFile, TextPastTheLimitsOrNotJsonIsDamaged) {
       EXPECT_NO_THROW(parseJson(c.text)) << label;
     } else {
       EXPECT_THROW(parseJson(c.text), JsonFormatError) << label;
+    }
+  }
+}
+
+// Files are read in pieces: a file of any length up to the limit comes back whole, one past it
+// is damaged.
+TEST(JsonFile, FileIsReadWholeUpToTheSizeLimit) {
+  const std::string padded = std::string(size_t(kMaxJsonBytes) - 7, ' ') + "[1,2,3]";
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases{
+      {"{\"a\":[1,2]}", true},
+      {std::string(200000, ' ') + "[1,2,3]", true},
+      {padded, true},
+      {padded + " ", false},
+  };
+  const QTemporaryDir dir;
+  for (const Case &c : cases) {
+    QFile file(dir.filePath("file.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.text.data(), qint64(c.text.size()));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string label = std::to_string(c.text.size()) + " bytes";
+    if (c.accepted) {
+      EXPECT_EQ(readJsonFile(file), parseJson(c.text)) << label;
+    } else {
+      EXPECT_THROW(readJsonFile(file), JsonFormatError) << label;
     }
   }
 }

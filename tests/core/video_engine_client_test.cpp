@@ -224,6 +224,29 @@ TEST(MethodChannel, RepliesFromWorkerThreadsArriveOnTheMainThread) {
   platform.setMethodCallHandler(nullptr);
 }
 
+TEST(MethodChannel, AStandInPutsBackTheHandlerItReplaced) {
+  ensureApplication();
+  MethodChannel platform("test/stand-in", MethodChannel::Side::Platform);
+  EXPECT_FALSE(platform.methodCallHandler());
+  platform.setMethodCallHandler([](const MethodCall &, ReplySink reply) { reply(MethodReply::value("engine")); });
+  const MethodCallHandler engine = platform.methodCallHandler();
+  ASSERT_TRUE(engine);
+  platform.setMethodCallHandler([](const MethodCall &, ReplySink reply) { reply(MethodReply::value("stand-in")); });
+  const auto answer = [] {
+    std::optional<ChannelValue> value;
+    MethodChannel("test/stand-in").invokeMethod("who", nullptr, [&](const MethodReply &reply) {
+      value = reply.value();
+    });
+    while (!value) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return *value;
+  };
+  EXPECT_EQ(answer(), "stand-in");
+  platform.setMethodCallHandler(engine);
+  EXPECT_EQ(answer(), "engine");
+  platform.setMethodCallHandler(nullptr);
+  EXPECT_FALSE(platform.methodCallHandler());
+}
+
 TEST(ImportChannel, ListenerGetsSharedItemsAndAnswersNull) {
   ensureApplication();
   QString shared, text;

@@ -2,9 +2,9 @@
 
 #include "core/input_check.h"
 #include "core/project.h"
-#include "core/ui/choice_row.h"
 #include "core/ui/overlay.h"
 #include "core/ui/panel.h"
+#include "core/ui/panel_row.h"
 #include "core/ui/theme.h"
 
 #include <QFileInfo>
@@ -20,10 +20,12 @@ namespace {
 constexpr int kLast = -1;
 constexpr int kSrt = -2;
 
-ChoiceRow *addRow(QVBoxLayout *column, ChoiceRow *row, int value) {
-  QObject::connect(row, &ChoiceRow::clicked, row, [row, value] { closeOverlay(row, value); });
+void addRow(QVBoxLayout *column, int value, const QString &icon, const QString &title, const QString &subtitle,
+            const QString &pill = {}) {
+  auto *row = new PanelRow(icon, title, subtitle);
+  row->setPill(pill);
+  QObject::connect(row, &PanelRow::clicked, row, [row, value] { closeOverlay(row, value); });
   column->addWidget(row);
-  return row;
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ void pickExport(QWidget *context, const Project &project, std::function<void(std
   title->setContentsMargins(12, 0, 0, 8);
   column->addWidget(title);
   if (hasExport(project)) {
-    addRow(column, new ChoiceRow("check-circle", "Video đã xuất", "Lưu vào thư viện hoặc chia sẻ", "Sẵn sàng"), kLast);
+    addRow(column, kLast, "check-circle", "Video đã xuất", "Lưu vào thư viện hoặc chia sẻ", "Sẵn sàng");
     auto *again = new QLabel(QStringLiteral("Xuất lại"));
     setTextRole(again, TextRole::sectionHeading);
     again->setContentsMargins(12, 12, 0, 4);
@@ -52,15 +54,11 @@ void pickExport(QWidget *context, const Project &project, std::function<void(std
   }
   for (int i = 0; i < options.size(); ++i) {
     const ExportOption &option = options.at(i);
-    addRow(column,
-           new ChoiceRow("file-video", "Video " + option.label,
-                         QString::number(option.width) + u'×' + QString::number(option.height),
-                         u'~' + formatBytes(option.estimateBytes(project.outputMs()))),
-           i);
+    addRow(column, i, "file-video", "Video " + option.label,
+           QString::number(option.width) + u'×' + QString::number(option.height),
+           u'~' + formatBytes(option.estimateBytes(project.outputMs())));
   }
-  addRow(column,
-         new ChoiceRow("subtitles", "File phụ đề (.srt)", "Để tải lên YouTube hoặc dùng trong phần mềm dựng khác"),
-         kSrt);
+  addRow(column, kSrt, "subtitles", "File phụ đề (.srt)", "Để tải lên YouTube hoặc dùng trong phần mềm dựng khác");
   column->addStretch();
 
   Panel *panel = showPanel(context, content);

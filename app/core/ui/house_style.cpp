@@ -3,6 +3,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,6 +64,17 @@ void drawChevron(const QStyleOption *option, QPainter *painter) {
 }  // namespace
 
 QColor focusRing(const AppColors &colors) { return colors.dark ? QColor(0x8A, 0xB4, 0xFF) : QColor(0x3D, 0x6F, 0xE0); }
+
+void paintRowHighlight(QPainter &painter, const QAbstractButton &row, const QRectF &box, qreal radius) {
+  const AppColors &c = appColors();
+  if (!row.underMouse() && !row.isDown() && !row.hasFocus()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(row.hasFocus() ? QPen(focusRing(c), 2) : Qt::NoPen);
+  painter.setBrush(c.soft);
+  painter.drawRoundedRect(box, radius, radius);
+  painter.restore();
+}
 
 HouseStyle::HouseStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
 

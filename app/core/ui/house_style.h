@@ -4,10 +4,17 @@
 
 #include <QProxyStyle>
 
+class QAbstractButton;
+
 namespace vexila {
 
 // The colour of the keyboard focus ring in a palette.
 QColor focusRing(const AppColors &colors);
+
+// The highlight of a tappable row within `box`: the quiet fill while it is under the pointer,
+// pressed or focused, and the focus ring while it has the keyboard. The row needs
+// Qt::WA_Hover to be drawn again when the pointer comes and goes.
+void paintRowHighlight(QPainter &painter, const QAbstractButton &row, const QRectF &box, qreal radius);
 
 // The painted parts the style sheet cannot give: check box and radio indicators with their
 // focus ring, and the chevron of drop-downs. Enter presses a focused button, as Space does;

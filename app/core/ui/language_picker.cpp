@@ -49,12 +49,16 @@ LanguageList::LanguageList(const QString &current, int maxHeight, QWidget *paren
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFocusPolicy(Qt::NoFocus);
+  // The rows lie on the panel's own surface.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll->setWidget(_list);
   // The panel is no taller than 70 % of the window; the list scrolls within that.
   const int titleRoom = title->sizeHint().height() + 60;
   scroll->setMaximumHeight(std::max(160, maxHeight - titleRoom));
   scroll->setMinimumHeight(std::min(_list->sizeHint().height(), std::max(160, maxHeight - titleRoom)));
   column->addWidget(scroll);
+  // A side panel is taller than the list: the room left over goes below it.
+  column->addStretch();
 }
 
 QList<PanelRow *> LanguageList::rows() const {
@@ -65,7 +69,9 @@ QList<PanelRow *> LanguageList::rows() const {
 }
 
 PanelRow *LanguageList::_addRow(const QString &code, const QString &name) {
-  auto *row = new PanelRow({}, name);
+  // Detection costs a little time: the row says when it is worth it.
+  auto *row =
+      new PanelRow({}, name, code == "auto" ? QStringLiteral("Chậm hơn một chút, dùng khi không chắc") : QString());
   row->setChecked(code == _current);
   connect(row, &PanelRow::clicked, this, [this, code] { closeOverlay(this, code); });
   auto *rows = static_cast<QVBoxLayout *>(_list->layout());

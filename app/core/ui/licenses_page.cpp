@@ -35,6 +35,7 @@ class LicenseRow : public QAbstractButton {
     setAccessibleName(component.name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
     setFont(textFont(TextRole::titleMedium));
     setMinimumHeight(52);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -54,11 +55,7 @@ class LicenseRow : public QAbstractButton {
     const AppColors &c = appColors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hasFocus() || underMouse()) {
-      painter.setPen(hasFocus() ? QPen(focusRing(c), 2) : Qt::NoPen);
-      painter.setBrush(c.soft);
-      painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 14, 14);
-    }
+    paintRowHighlight(painter, *this, QRectF(rect()).adjusted(1, 2, -1, -2), 14);
     const QRect name = rect().adjusted(kInset, 0, -(62 + _pill->width()), 0);
     painter.setPen(c.body);
     painter.setFont(font());

@@ -2,6 +2,7 @@
 
 #include "core/ui/house_style.h"
 #include "core/ui/icons.h"
+#include "core/ui/pill.h"
 #include "core/ui/theme.h"
 
 #include <QFontMetrics>
@@ -14,6 +15,13 @@ namespace {
 
 constexpr int kPadding = 14;
 constexpr int kIconBox = 36;
+constexpr int kGap = 10;  // between the icon, the texts, the pill and the check mark
+constexpr int kCheckBox = 24;
+constexpr int kLineGap = 2;    // between the title and the second line
+constexpr int kVertical = 10;  // above and below the texts
+
+QFont titleFont() { return textFont(TextRole::body); }
+QFont subtitleFont() { return textFont(TextRole::bodySmall); }
 
 }  // namespace
 
@@ -21,21 +29,48 @@ PanelRow::PanelRow(const QString &icon, const QString &title, const QString &sub
     : QAbstractButton(parent), _icon(icon), _subtitle(subtitle) {
   setText(title);
   setAccessibleName(title);
-  setAccessibleDescription(subtitle);
+  _describe();
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_Hover);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void PanelRow::_describe() {
+  const QString pill = pillText();
+  setAccessibleDescription(pill.isEmpty() || _subtitle.isEmpty() ? _subtitle + pill : _subtitle + " · " + pill);
 }
 
 void PanelRow::setSubtitle(const QString &subtitle) {
   _subtitle = subtitle;
-  setAccessibleDescription(subtitle);
+  _describe();
   updateGeometry();
   update();
 }
 
+void PanelRow::setPill(const QString &text) {
+  if (text.isEmpty()) {
+    delete _pill;
+    _pill = nullptr;
+  } else if (_pill) {
+    _pill->setText(text);
+  } else {
+    _pill = new Pill(text, {}, {}, this);
+    _pill->show();
+  }
+  _describe();
+  updateGeometry();
+  resizeEvent(nullptr);
+  update();
+}
+
+QString PanelRow::pillText() const { return _pill ? _pill->text() : QString(); }
+
 void PanelRow::setChecked(bool checked) {
   _marked = checked;
+  resizeEvent(nullptr);
   update();
 }
 
@@ -44,60 +79,66 @@ void PanelRow::setTint(const QColor &tint) {
   update();
 }
 
-QSize PanelRow::sizeHint() const {
-  const int title = QFontMetrics(textFont(TextRole::body)).lineSpacing();
-  const int second = _subtitle.isEmpty() ? 0 : QFontMetrics(textFont(TextRole::bodySmall)).lineSpacing() + 2;
-  return QSize(260, std::max(kIconBox, title + second) + 2 * 10);
+QRect PanelRow::_textColumn(int width) const {
+  const int left = kPadding + (_icon.isEmpty() ? 0 : kIconBox + kGap);
+  int right = width - kPadding;
+  if (_marked) right -= kCheckBox + kGap;
+  if (_pill) right -= _pill->sizeHint().width() + kGap;
+  return QRect(left, 0, std::max(40, right - left), 0);
 }
 
-QSize PanelRow::minimumSizeHint() const { return QSize(120, sizeHint().height()); }
+int PanelRow::_subtitleHeight(int textWidth) const {
+  if (_subtitle.isEmpty()) return 0;
+  return QFontMetrics(subtitleFont()).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, _subtitle).height();
+}
+
+int PanelRow::heightForWidth(int width) const {
+  const int subtitle = _subtitleHeight(_textColumn(width).width());
+  const int texts = QFontMetrics(titleFont()).lineSpacing() + (subtitle > 0 ? kLineGap + subtitle : 0);
+  return std::max(kIconBox, texts) + 2 * kVertical;
+}
+
+QSize PanelRow::sizeHint() const { return QSize(320, heightForWidth(320)); }
+
+QSize PanelRow::minimumSizeHint() const { return QSize(120, heightForWidth(width() > 0 ? width() : 320)); }
+
+void PanelRow::resizeEvent(QResizeEvent *) {
+  if (!_pill) return;
+  const QSize size = _pill->sizeHint();
+  const int right = width() - kPadding - (_marked ? kCheckBox + kGap : 0);
+  _pill->setGeometry(right - size.width(), (height() - size.height()) / 2, size.width(), size.height());
+}
 
 void PanelRow::paintEvent(QPaintEvent *) {
   const AppColors &colors = appColors();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-  if (_hovered || isDown()) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.soft);
-    painter.drawRoundedRect(box, 14, 14);
-  }
-  if (hasFocus()) {
-    painter.setPen(QPen(focusRing(colors), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box, 14, 14);
-  }
-  const QColor ink = _tint.value_or(colors.ink);
-  int left = kPadding;
+  paintRowHighlight(painter, *this, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 14);
   if (!_icon.isEmpty()) {
     painter.setFont(iconFont(22));
     painter.setPen(_tint.value_or(colors.icon));
-    painter.drawText(QRect(left, 0, kIconBox, height()), Qt::AlignCenter, iconGlyph(_icon));
-    left += kIconBox + 10;
+    painter.drawText(QRect(kPadding, 0, kIconBox, height()), Qt::AlignCenter, iconGlyph(_icon));
   }
-  int right = width() - kPadding;
   if (_marked) {
     painter.setFont(iconFont(20));
     painter.setPen(colors.ink);
-    painter.drawText(QRect(right - 24, 0, 24, height()), Qt::AlignCenter, iconGlyph("check"));
-    right -= 32;
+    painter.drawText(QRect(width() - kPadding - kCheckBox, 0, kCheckBox, height()), Qt::AlignCenter,
+                     iconGlyph("check"));
   }
-  const QFont titleFont = textFont(TextRole::body);
-  const QFont subtitleFont = textFont(TextRole::bodySmall);
-  const int titleHeight = QFontMetrics(titleFont).lineSpacing();
-  const int subtitleHeight = _subtitle.isEmpty() ? 0 : QFontMetrics(subtitleFont).lineSpacing() + 2;
-  int y = (height() - titleHeight - subtitleHeight) / 2;
-  const int textWidth = right - left;
-  painter.setFont(titleFont);
-  painter.setPen(ink);
-  painter.drawText(QRect(left, y, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, textWidth));
-  if (_subtitle.isEmpty()) return;
-  y += titleHeight + 2;
-  painter.setFont(subtitleFont);
+  const QRect column = _textColumn(width());
+  const int titleHeight = QFontMetrics(titleFont()).lineSpacing();
+  const int subtitleHeight = _subtitleHeight(column.width());
+  int y = (height() - titleHeight - (subtitleHeight > 0 ? kLineGap + subtitleHeight : 0)) / 2;
+  painter.setFont(titleFont());
+  painter.setPen(_tint.value_or(colors.ink));
+  painter.drawText(QRect(column.left(), y, column.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, column.width()));
+  if (subtitleHeight == 0) return;
+  y += titleHeight + kLineGap;
+  painter.setFont(subtitleFont());
   painter.setPen(colors.muted);
-  painter.drawText(QRect(left, y, textWidth, subtitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(subtitleFont).elidedText(_subtitle, Qt::ElideRight, textWidth));
+  painter.drawText(QRect(column.left(), y, column.width(), subtitleHeight),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, _subtitle);
 }
 
 void PanelRow::keyPressEvent(QKeyEvent *event) {
@@ -106,18 +147,6 @@ void PanelRow::keyPressEvent(QKeyEvent *event) {
     return event->accept();
   }
   QAbstractButton::keyPressEvent(event);
-}
-
-void PanelRow::enterEvent(QEnterEvent *event) {
-  _hovered = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void PanelRow::leaveEvent(QEvent *event) {
-  _hovered = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }
 
 }  // namespace vexila

@@ -2,8 +2,8 @@
 
 #include "core/project.h"
 #include "core/timestamp.h"
-#include "core/ui/choice_row.h"
 #include "core/ui/overlay.h"
+#include "core/ui/panel_row.h"
 #include "ui_test.h"
 
 #include <QFile>
@@ -42,8 +42,8 @@ class ExportPanelTest : public UiTest {
     pickExport(navigator, shown, [this](std::optional<ExportChoice> value) { choice = value; });
     settle();
     QList<Row> rows;
-    for (ChoiceRow *row : openOverlay(navigator)->findChildren<ChoiceRow *>())
-      rows.append({row->title(), row->detail(), row->pillText()});
+    for (PanelRow *row : openOverlay(navigator)->findChildren<PanelRow *>())
+      rows.append({row->title(), row->subtitle(), row->pillText()});
     return rows;
   }
 
@@ -109,7 +109,7 @@ TEST_F(ExportPanelTest, ARowClosesThePanelWithItsChoice) {
     SCOPED_TRACE(c.row);
     choice.reset();
     rowsOf(project(1920, 1080));
-    const QList<ChoiceRow *> rows = openOverlay(window.get())->findChildren<ChoiceRow *>();
+    const QList<PanelRow *> rows = openOverlay(window.get())->findChildren<PanelRow *>();
     rows.at(c.row)->setFocus();
     QTest::keyClick(rows.at(c.row), Qt::Key_Return);
     settle();

@@ -7,7 +7,6 @@
 #include "core/project_jobs.h"
 #include "core/project_store.h"
 #include "core/startup.h"
-#include "core/ui/choice_row.h"
 #include "core/ui/circle_button.h"
 #include "core/ui/error_banner.h"
 #include "core/ui/gallery_save.h"
@@ -179,7 +178,7 @@ TEST_F(ProjectPageTest, NewProjectIsRecognisedExportedSharedAndSavedIntoTheVideo
   settle();
   Overlay *panel = openOverlay(page);
   ASSERT_TRUE(panel);
-  const QList<ChoiceRow *> rows = panel->findChildren<ChoiceRow *>();
+  const QList<PanelRow *> rows = panel->findChildren<PanelRow *>();
   ASSERT_EQ(rows.size(), 2);  // 320×240 has only its full size, and the subtitle file
   EXPECT_EQ(rows.first()->title(), QStringLiteral("Video Gốc (240p)"));
   press(rows.first());
@@ -250,7 +249,7 @@ TEST_F(ProjectPageTest, StoppedExportKeepsTheEarlierExportLeavesNoWorkingFilesAn
   QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_E));
   settle();
   ASSERT_TRUE(openOverlay(page));
-  const QList<ChoiceRow *> rows = openOverlay(page)->findChildren<ChoiceRow *>();
+  const QList<PanelRow *> rows = openOverlay(page)->findChildren<PanelRow *>();
   ASSERT_EQ(rows.size(), 3);  // the last export, the full size, the subtitle file
   press(rows.at(1));
   ASSERT_TRUE(QTest::qWaitFor([this] { return page->processingView() != nullptr; }, 5000));
@@ -322,6 +321,7 @@ TEST_F(ProjectPageTest, ChangingTheLanguageOfTheNoCuesPanelRecognisesInIt) {
   LanguageList *languages = languagePanel();
   ASSERT_TRUE(languages);
   EXPECT_TRUE(row(languages, "Tiếng Việt")->isMarked());
+  EXPECT_EQ(row(languages, "Tự nhận diện")->subtitle(), QStringLiteral("Chậm hơn một chút, dùng khi không chắc"));
   QTest::keyClick(openOverlay(page), Qt::Key_Escape);
   settle();
   EXPECT_FALSE(openOverlay(page));

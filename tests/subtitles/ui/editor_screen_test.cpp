@@ -72,6 +72,18 @@ class EditorScreenTest : public UiTest {
     project->save().waitForFinished();
   }
 
+  // The editor alone in a window, its video still opening.
+  EditorScreen *newEditor() {
+    session = std::make_unique<EditorSession>(project);
+    models = std::make_unique<ModelStore>(data.path(), [] { return std::nullopt; });
+    jobs = std::make_unique<ProjectJobs>(project, *models, data.path());
+    openWindow(QSize(1280, 820));
+    auto *editor = new EditorScreen(*session, *jobs, window.get());
+    editor->resize(1280, 820);
+    editor->show();
+    return editor;
+  }
+
   // The editor in a window of `size`, once its video is ready.
   EditorScreen *openEditor(QSize size = QSize(1280, 820)) {
     session = std::make_unique<EditorSession>(project);
@@ -100,13 +112,7 @@ class EditorScreenTest : public UiTest {
 };
 
 TEST_F(EditorScreenTest, ControlsWaitForTheVideoAndThenPlayIt) {
-  session = std::make_unique<EditorSession>(project);
-  models = std::make_unique<ModelStore>(data.path(), [] { return std::nullopt; });
-  jobs = std::make_unique<ProjectJobs>(project, *models, data.path());
-  openWindow(QSize(1280, 820));
-  auto *editor = new EditorScreen(*session, *jobs, window.get());
-  editor->resize(1280, 820);
-  editor->show();
+  EditorScreen *editor = newEditor();
   QAbstractButton *play = buttonNamed(editor, QStringLiteral(u"Phát"));
   ASSERT_TRUE(play);
   EXPECT_FALSE(play->isEnabled());
@@ -246,13 +252,7 @@ TEST_F(EditorScreenTest, ADamagedVideoIsSaidSoAndTheRestStillWorks) {
   ASSERT_TRUE(source.open(QIODevice::ReadWrite));
   ASSERT_TRUE(source.resize(3000));
   source.close();
-  session = std::make_unique<EditorSession>(project);
-  models = std::make_unique<ModelStore>(data.path(), [] { return std::nullopt; });
-  jobs = std::make_unique<ProjectJobs>(project, *models, data.path());
-  openWindow(QSize(1280, 820));
-  auto *editor = new EditorScreen(*session, *jobs, window.get());
-  editor->resize(1280, 820);
-  editor->show();
+  EditorScreen *editor = newEditor();
   auto *player = editor->findChild<PlayerView *>();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !player->failure().isEmpty(); }, 10000));
   EXPECT_EQ(player->failure(), QStringLiteral(u"Không phát được video của dự án. Tệp có thể đã bị hỏng hoặc bị xoá."));
