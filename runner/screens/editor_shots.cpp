@@ -83,6 +83,8 @@ class EditorHost : public Page {
     editor = new EditorScreen(_session, _jobs);
     layout->addWidget(editor);
   }
+  // The editor and its views go before the session and jobs they read.
+  ~EditorHost() override { delete editor; }
   EditorSession &session() { return _session; }
   EditorScreen *editor;
 
@@ -101,7 +103,7 @@ void wait(int ms) {
 EditorHost *openEditor(GalleryContext &c, QSize video, qint64 ms) {
   auto *host = new EditorHost(c.services, sampleProject(c.services.dataDir(), video));
   c.navigator.push(host);
-  for (int i = 0; i < 100 && !host->editor->feed().ready(); ++i) wait(20);
+  for (int i = 0; i < 500 && !host->editor->feed().ready(); ++i) wait(20);
   host->editor->seek(ms);
   wait(300);
   return host;
@@ -147,11 +149,12 @@ QList<GalleryShot> editorShots() {
       {"fullscreen-player",
        [](GalleryContext &c) {
          EditorHost *host = openEditor(c, QSize(640, 360), 8200);
-         // In the gallery the player covers the editor instead of the screen, to be in the image.
-         EditorScreen *editor = host->editor;
-         auto *player = new FullscreenPlayer(
-             *editor, [editor](QSizeF size) { return editor->overlayParts(size); }, editor);
-         player->setGeometry(editor->rect());
+         buttonNamed(host, QStringLiteral(u"Toàn màn hình"))->click();
+         // In the gallery the player covers the editor instead of the screen, to be in the image;
+         // the editor still owns it, as it does a full-screen window.
+         auto *player = host->editor->findChild<FullscreenPlayer *>();
+         player->setWindowFlag(Qt::Window, false);
+         player->setGeometry(host->editor->rect());
          player->show();
        }},
   };

@@ -104,14 +104,6 @@ QLabel *iconCircle(const QString &icon) {
   return circle;
 }
 
-QLabel *centred(const QString &text, TextRole role) {
-  auto *label = new QLabel(text);
-  setTextRole(label, role);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  return label;
-}
-
 QPushButton *textButton(const QString &text) {
   auto *button = new QPushButton(text);
   setButtonVariant(button, "text");
@@ -192,8 +184,8 @@ QWidget *OnboardingPage::_introPage(const QString &icon, const QString &title, c
   layout->addStretch();
   layout->addWidget(iconCircle(icon), 0, Qt::AlignHCenter);
   layout->addSpacing(8);
-  layout->addWidget(centred(title, TextRole::headline));
-  layout->addWidget(centred(text, TextRole::body));
+  layout->addWidget(centredLabel(title, TextRole::headline));
+  layout->addWidget(centredLabel(text, TextRole::body));
   layout->addStretch();
   return page;
 }
