@@ -54,6 +54,9 @@ ReplySink replyOnMainThread(ReplyCallback onReply) {
   auto replied = std::make_shared<std::atomic_bool>(false);
   return [replied, onReply = std::move(onReply)](MethodReply reply) {
     if (replied->exchange(true)) return;
+    // A job that ends after the program's event loop is gone (the window closed while a
+    // thumbnail was being made) has nobody left to answer: its reply is dropped.
+    if (!QCoreApplication::instance()) return;
     postToMainThread([onReply, reply = std::move(reply)] { onReply(reply); });
   };
 }

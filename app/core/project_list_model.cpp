@@ -17,6 +17,8 @@ namespace vexila {
 
 namespace {
 
+constexpr int kGlimpse = 24;  // cards read first while the list is empty: more than a screenful
+
 QString factsLine(const Project &project) {
   QStringList parts;
   if (project.transcribed()) parts << QString::number(project.segments.size()) + QStringLiteral(" câu");
@@ -76,6 +78,20 @@ QVariant ProjectListModel::data(const QModelIndex &index, int role) const {
 
 void ProjectListModel::reload() {
   const quint64 generation = ++_generation;
+  if (!_cards.isEmpty()) return _readAll(generation);
+  // The newest few first, then the rest: the first cards show without waiting for all.
+  runAsync([store = _store] {
+    QList<ProjectCard> cards;
+    for (const ProjectPtr &project : store.listNewest(kGlimpse)) cards.append(readProjectCard(project));
+    return cards;
+  }).then(this, [this, generation](const QList<ProjectCard> &cards) {
+    if (generation != _generation) return;
+    if (_cards.isEmpty()) _apply(cards);
+    _readAll(generation);
+  });
+}
+
+void ProjectListModel::_readAll(quint64 generation) {
   runAsync([store = _store] {
     QList<ProjectCard> cards;
     for (const ProjectPtr &project : store.list()) cards.append(readProjectCard(project));
@@ -83,6 +99,8 @@ void ProjectListModel::reload() {
   }).then(this, [this, generation](const QList<ProjectCard> &cards) {
     if (generation != _generation) return;
     _apply(cards);
+    _loaded = true;
+    emit reloaded();
   });
 }
 
@@ -95,27 +113,32 @@ void ProjectListModel::_apply(QList<ProjectCard> cards) {
     _cards.removeAt(row);
     endRemoveRows();
   }
-  // The rows left are in the new list's order (both newest first): walk the new list and
-  // insert what is new, update what stays.
-  for (int row = 0; row < cards.size(); ++row) {
-    if (row < _cards.size() && _cards.at(row).project->id == cards.at(row).project->id) {
+  // The rows left are in the new list's order (both newest first): walk the new list, update
+  // what stays and insert each run of new cards at once.
+  QSet<QString> shown;
+  for (const ProjectCard &card : std::as_const(_cards)) shown.insert(card.project->id);
+  for (int row = 0; row < cards.size();) {
+    const QString &id = cards.at(row).project->id;
+    if (row < _cards.size() && _cards.at(row).project->id == id) {
       _cards[row] = cards.at(row);
       emit dataChanged(index(row), index(row));
+      ++row;
       continue;
     }
-    if (_rowOf(cards.at(row).project->id) > row) {
+    if (shown.contains(id)) {
       // Moved against the order (a creation time changed by hand): start over.
       beginResetModel();
       _cards = std::move(cards);
       endResetModel();
-      break;
+      return;
     }
-    beginInsertRows({}, row, row);
-    _cards.insert(row, cards.at(row));
+    int end = row + 1;
+    while (end < cards.size() && !shown.contains(cards.at(end).project->id)) ++end;
+    beginInsertRows({}, row, end - 1);
+    for (int i = row; i < end; ++i) _cards.insert(i, cards.at(i));
     endInsertRows();
+    row = end;
   }
-  _loaded = true;
-  emit reloaded();
 }
 
 int ProjectListModel::_rowOf(const QString &id) const {

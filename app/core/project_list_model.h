@@ -31,7 +31,8 @@ ProjectCard readProjectCard(const ProjectPtr &project);
 
 // The store's projects, newest first, as a list model. `reload` reads them again on a worker
 // thread; the rows then follow the new list (rows removed, inserted and updated one by one,
-// so views keep their scroll and their other rows).
+// so views keep their scroll and their other rows). While the list is empty, the cards of the
+// newest few are read first and shown while the rest is being read.
 class ProjectListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -62,6 +63,7 @@ class ProjectListModel : public QAbstractListModel {
 
  private:
   void _apply(QList<ProjectCard> cards);
+  void _readAll(quint64 generation);
   void _refreshCard(const QString &id);
   int _rowOf(const QString &id) const;
 

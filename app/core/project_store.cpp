@@ -19,12 +19,24 @@ namespace {
 
 fs::path pathOf(const QString &path) { return fs::path(path.toStdString()); }
 
+const QString kYoutubePrefix = QStringLiteral("yt_");  // before a YouTube project's folder name
+
 // Makes a new project folder named `prefix` + `number`, taking the next number when that
 // name is taken (two projects made within one clock tick), and returns its name.
 QString claimFolder(const QString &root, const QString &prefix, qint64 number) {
   fs::create_directories(pathOf(root));
   while (!fs::create_directory(pathOf(QDir(root).filePath(prefix + QString::number(number))))) ++number;
   return prefix + QString::number(number);
+}
+
+// When the project in folder `name` was made, in ms since the epoch, as `claimFolder` named it
+// (YouTube projects in microseconds after "yt_"); 0 for a name it did not give.
+qint64 madeAtMs(const QString &name) {
+  const bool youtube = name.startsWith(kYoutubePrefix);
+  bool number = false;
+  const qint64 value = QStringView(name).mid(youtube ? kYoutubePrefix.size() : 0).toLongLong(&number);
+  if (!number) return 0;
+  return youtube ? value / 1000 : value;
 }
 
 ProjectPtr readProject(const QString &dir) {
@@ -67,15 +79,29 @@ void copyFile(const QString &from, const QString &to) {
 
 ProjectStore::ProjectStore(const QString &dataDir) : _root(QDir(dataDir).filePath("projects")) {}
 
-QList<ProjectPtr> ProjectStore::list() const {
+QStringList ProjectStore::_folders() const {
+  return QDir(_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+}
+
+QList<ProjectPtr> ProjectStore::_read(const QStringList &folders) const {
   QList<ProjectPtr> projects;
   const QDir root(_root);
-  for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted)) {
+  for (const QString &name : folders) {
     if (ProjectPtr project = readProject(root.filePath(name))) projects.append(std::move(project));
   }
   std::sort(projects.begin(), projects.end(),
             [](const ProjectPtr &a, const ProjectPtr &b) { return a->createdAt > b->createdAt; });
   return projects;
+}
+
+QList<ProjectPtr> ProjectStore::list() const { return _read(_folders()); }
+
+QList<ProjectPtr> ProjectStore::listNewest(int count) const {
+  QStringList folders = _folders();
+  const auto later = [](const QString &a, const QString &b) { return madeAtMs(a) > madeAtMs(b); };
+  const auto end = folders.begin() + std::min<qsizetype>(count, folders.size());
+  std::partial_sort(folders.begin(), end, folders.end(), later);
+  return _read(QStringList(folders.begin(), end));
 }
 
 QFuture<ProjectPtr> ProjectStore::create(const QString &path, const QString &language) const {
@@ -96,7 +122,7 @@ QFuture<ProjectPtr> ProjectStore::openYoutube(const QString &videoId, const QStr
   }
   return runAsync([root = _root, videoId, language] {
     const Timestamp now = currentTimestamp();
-    const QString id = claimFolder(root, "yt_", microsecondsSinceEpoch(now));
+    const QString id = claimFolder(root, kYoutubePrefix, microsecondsSinceEpoch(now));
     auto project = std::make_shared<Project>(id, QDir(root).filePath(id), now, language);
     project->youtubeId = videoId;
     project->name = "Video YouTube";

@@ -21,6 +21,9 @@ class ProjectStore {
   // cannot be read or is not a valid project, is left out. What killed jobs and writes left
   // in a listed project's folder is removed. Reads on the calling thread.
   QList<ProjectPtr> list() const;
+  // A quick first glimpse of `list`: at most `count` projects, those made last as their folder
+  // names tell (each is named by the time it was made), newest first. Reads only their files.
+  QList<ProjectPtr> listNewest(int count) const;
   // A new project of the video at `path`, copied into the project as "source.mp4".
   QFuture<ProjectPtr> create(const QString &path, const QString &language) const;
   // The newest project of that YouTube video, or a new one.
@@ -31,6 +34,9 @@ class ProjectStore {
   QFuture<void> remove(const Project &project) const;
 
  private:
+  QStringList _folders() const;
+  QList<ProjectPtr> _read(const QStringList &folders) const;
+
   QString _root;
 };
 

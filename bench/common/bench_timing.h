@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 
 // Wall-clock seconds of one run of `work`.
 inline double secondsOf(const std::function<void()> &work) {
@@ -21,6 +22,19 @@ inline double bestOf(int runs, const std::function<void()> &work) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) best = std::min(best, secondsOf(work));
   return best;
+}
+
+// Seconds of processor time used so far by the calling thread, or by the whole process: on a
+// loaded machine these show the work done where wall-clock figures also show the waiting.
+inline double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+inline double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 inline bool runCommand(const std::string &command) { return std::system(command.c_str()) == 0; }

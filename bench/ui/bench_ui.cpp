@@ -2,7 +2,8 @@
 //  - start-up: `vexila` started on the offscreen platform until it logs its first painted
 //    frame (median of 5 runs after one warm-up run; target ≤ 500 ms);
 //  - theme change and side panel at 1280 × 820: frames painted per second while the
-//    animation runs (target ≥ 50), and the cost of drawing one frame.
+//    animation runs (target ≥ 50), and the cost of drawing one frame;
+//  - the editor sheets (sheet_figures.h) and the home screen (home_figures.h).
 
 #include "bench_timing.h"
 #include "core/app_settings.h"
@@ -14,16 +15,16 @@
 #include "core/ui/panel.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_controller.h"
+#include "frame_timing.h"
+#include "home_figures.h"
 #include "sheet_figures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -60,41 +61,6 @@ double startToFirstFrame(const QString &dataHome) {
   return ms;
 }
 
-// The application, timing every frame a window draws (an update request: paint and flush).
-class TimedApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject *receiver, QEvent *event) override {
-    if (event->type() != QEvent::UpdateRequest) return QApplication::notify(receiver, event);
-    QElapsedTimer clock;
-    clock.start();
-    const bool handled = QApplication::notify(receiver, event);
-    ++frames;
-    frameNanos += clock.nsecsElapsed();
-    return handled;
-  }
-  int frames = 0;
-  qint64 frameNanos = 0;
-};
-
-void run(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Frames per second while `start` animates for `durationMs`, and the mean ms to draw one.
-std::pair<double, double> animationRate(TimedApplication &app, const std::function<void()> &start, int durationMs) {
-  start();  // sets up the animation (pictures of the window, a new style) before it runs
-  app.frames = 0;
-  app.frameNanos = 0;
-  QElapsedTimer clock;
-  clock.start();
-  run(durationMs);
-  const double seconds = clock.nsecsElapsed() / 1e9;
-  return {app.frames / seconds, app.frames ? app.frameNanos / 1e6 / app.frames : 0};
-}
-
 QWidget *panelContent() {
   auto *content = new QWidget;
   auto *column = new QVBoxLayout(content);
@@ -107,24 +73,19 @@ QWidget *panelContent() {
   return content;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TimedApplication app(argc, argv);
-  QTemporaryDir home;
-  std::printf("load average: %s\n", loadAverage().c_str());
-
+// Start-up to the first frame, the median of 5 launches after a warm-up launch.
+void printStartFigures(const QString &folder) {
   std::vector<double> starts;
-  startToFirstFrame(home.path());  // warm-up: files in the page cache, as on a second launch
-  for (int i = 0; i < 5; ++i) starts.push_back(startToFirstFrame(home.path()));
+  startToFirstFrame(folder);  // warm-up: files in the page cache, as on a second launch
+  for (int i = 0; i < 5; ++i) starts.push_back(startToFirstFrame(folder));
   std::sort(starts.begin(), starts.end());
   std::printf("start to first frame: median %.0f ms (runs %.0f … %.0f), target <= 500 ms\n", starts[2], starts.front(),
               starts.back());
+}
 
-  registerInterfaceFonts();
-  registerLicenses();
-  AppSettings settings(home.path());
+// The theme change and a side panel opening over the licences page.
+void printAnimationFigures(TimedApplication &app, const QString &folder) {
+  AppSettings settings(folder);
   DesktopAppearance desktop;
   ThemeController theme(settings, desktop);
   QWidget window;
@@ -136,16 +97,38 @@ int main(int argc, char **argv) {
   navigator->push(new LicensesPage(LicenseRegistry::entries()));
   window.show();
   theme.setWindow(&window);
-  run(300);
+  runFor(300);
 
-  const auto [themeFps, themeDraw] = animationRate(
+  const FrameRate change = animationRate(
       app, [&] { settings.setThemeMode(ThemeMode::dark); }, ThemeController::kChangeMs);
-  std::printf("theme change: %.0f frames/s, %.1f ms to draw a frame, target >= 50 frames/s\n", themeFps, themeDraw);
-  run(300);
-  const auto [panelFps, panelDraw] = animationRate(
+  std::printf("theme change: %.0f frames/s, %.1f ms (%.1f ms of processor) to draw a frame, target >= 50 frames/s\n",
+              change.perSecond, change.drawMs, change.drawCpuMs);
+  runFor(300);
+  const FrameRate panel = animationRate(
       app, [&] { showPanel(navigator, panelContent()); }, Overlay::kEnterMs);
-  std::printf("side panel opening: %.0f frames/s, %.1f ms to draw a frame, target >= 50 frames/s\n", panelFps,
-              panelDraw);
-  printSheetFigures(home.path());
+  std::printf(
+      "side panel opening: %.0f frames/s, %.1f ms (%.1f ms of processor) to draw a frame, target >= 50 frames/s\n",
+      panel.perSecond, panel.drawMs, panel.drawCpuMs);
+}
+
+}  // namespace
+
+// `bench_ui [start] [animations] [sheets] [home]`: the figures of the areas named, all without one.
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as soon as it is known
+  TimedApplication app(argc, argv);
+  const QStringList areas = app.arguments().mid(1);
+  const auto wanted = [&](const char *area) { return areas.isEmpty() || areas.contains(area); };
+  QTemporaryDir home;
+  std::printf("load average: %s\n", loadAverage().c_str());
+
+  if (wanted("start")) printStartFigures(home.path());
+  registerInterfaceFonts();
+  registerLicenses();
+  if (wanted("animations")) printAnimationFigures(app, home.path());
+  if (wanted("sheets")) printSheetFigures(home.path());
+  if (wanted("home")) printHomeFigures(app, home.path());
+  std::printf("load average: %s\n", loadAverage().c_str());
   return 0;
 }

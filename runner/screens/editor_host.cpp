@@ -57,6 +57,8 @@ EditorHost::EditorHost(AppServices &services, ProjectPtr project)
   layout->addWidget(editor);
 }
 
+EditorHost::~EditorHost() { delete editor; }
+
 void wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -67,7 +69,7 @@ EditorHost *openEditor(GalleryContext &c, ProjectPtr project, qint64 ms) {
   project->save().waitForFinished();
   auto *host = new EditorHost(c.services, std::move(project));
   c.navigator.push(host);
-  for (int i = 0; i < 100 && !host->editor->feed().ready(); ++i) wait(20);
+  for (int i = 0; i < 500 && !host->editor->feed().ready(); ++i) wait(20);
   host->editor->seek(ms);
   wait(300);
   return host;

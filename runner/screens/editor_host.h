@@ -26,6 +26,8 @@ ProjectPtr clipProject(const QString &dataDir, QSize size, const QString &langua
 class EditorHost : public Page {
  public:
   EditorHost(AppServices &services, ProjectPtr project);
+  // The editor and its views go before the session and jobs they read.
+  ~EditorHost() override;
   EditorSession &session() { return _session; }
   EditorScreen *editor;
 

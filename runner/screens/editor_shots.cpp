@@ -83,11 +83,12 @@ QList<GalleryShot> editorShots() {
       {"fullscreen-player",
        [](GalleryContext &c) {
          EditorHost *host = openEditor(c, QSize(640, 360), 8200);
-         // In the gallery the player covers the editor instead of the screen, to be in the image.
-         EditorScreen *editor = host->editor;
-         auto *player = new FullscreenPlayer(
-             *editor, [editor](QSizeF size) { return editor->overlayParts(size); }, editor);
-         player->setGeometry(editor->rect());
+         buttonNamed(host, QStringLiteral(u"Toàn màn hình"))->click();
+         // In the gallery the player covers the editor instead of the screen, to be in the image;
+         // the editor still owns it, as it does a full-screen window.
+         auto *player = host->editor->findChild<FullscreenPlayer *>();
+         player->setWindowFlag(Qt::Window, false);
+         player->setGeometry(host->editor->rect());
          player->show();
        }},
   };

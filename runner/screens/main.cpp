@@ -26,12 +26,35 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <execinfo.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
 using namespace vexila;
+
+// The shot being rendered, for the crash report.
+char currentShot[160] = "start-up";
+
+void writeError(const char *text) {
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+// A crash names the shot it happened in and the stack, on the error output (which the gallery
+// test shows), then ends the program as the signal would.
+void reportCrash(int signal) {
+  writeError("vexila-screens: crashed while rendering ");
+  writeError(currentShot);
+  writeError("\n");
+  void *frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 // Lets the transitions of a staged state run to their end.
 void settle(int ms) {
@@ -53,6 +76,8 @@ bool render(const GalleryShot &shot, AppServices &services, const QString &theme
   navigator->push(new HomePage(services));
   window.show();
   settle(50);
+  std::snprintf(currentShot, sizeof currentShot, "%s (%s, %s)", qPrintable(shot.name), qPrintable(theme),
+                qPrintable(width));
   GalleryContext context{*navigator, services};
   shot.stage(context);
   settle(600);
@@ -66,6 +91,7 @@ bool render(const GalleryShot &shot, AppServices &services, const QString &theme
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) std::signal(signal, reportCrash);
   vexila::chooseVideoBackend();
   QApplication::setApplicationName("Vexila");
   QApplication app(argc, argv);
@@ -110,6 +136,7 @@ int main(int argc, char **argv) {
       }
     }
   }
+  std::snprintf(currentShot, sizeof currentShot, "%s", "the end of the run");
   std::printf("%d ảnh trong %s\n", written, qPrintable(out.absolutePath()));
   if (unnamed.isEmpty()) return 0;
   std::fprintf(stderr, "Điều khiển chưa có tên cho công nghệ hỗ trợ:\n");

@@ -75,6 +75,25 @@ TEST_F(ProjectStoreTest, ListIsNewestFirstAndSkipsBrokenFolders) {
   EXPECT_EQ(listed, created);
 }
 
+TEST_F(ProjectStoreTest, ListNewestReadsOnlyTheProjectsMadeLastByTheirFolderNames) {
+  QStringList created;
+  for (int i = 0; i < 4; ++i) created.prepend(createProject()->id);
+  const ProjectPtr youtube = store.openYoutube("abc123", "vi").result();  // named in microseconds
+  created.prepend(youtube->id);
+  const QDir root(store.root());
+  root.mkdir("stray");  // a name the store does not give: never among the newest
+  writeText(root.filePath("stray/project.json"), "{");
+
+  const auto ids = [](const QList<ProjectPtr> &projects) {
+    QStringList listed;
+    for (const ProjectPtr &project : projects) listed << project->id;
+    return listed;
+  };
+  EXPECT_EQ(ids(store.listNewest(3)), created.mid(0, 3));
+  EXPECT_EQ(ids(store.listNewest(50)), created);
+  EXPECT_TRUE(store.listNewest(0).isEmpty());
+}
+
 TEST_F(ProjectStoreTest, ListingRemovesWhatKilledJobsAndWritesLeftBehind) {
   const ProjectPtr project = createProject();
   const QDir dir(project->dir);

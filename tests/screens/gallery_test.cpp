@@ -37,7 +37,10 @@ TEST(GalleryTest, WritesEveryScreenInBothThemesAndWidthsWithNamedControls) {
   QProcess gallery;
   gallery.start(kGallery, {out.path()});
   ASSERT_TRUE(gallery.waitForFinished(-1));
-  ASSERT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
+  const std::string errors = gallery.readAllStandardError().toStdString();
+  ASSERT_EQ(gallery.exitStatus(), QProcess::NormalExit) << "the gallery crashed (signal " << gallery.exitCode() << ")\n"
+                                                        << errors;
+  ASSERT_EQ(gallery.exitCode(), 0) << errors;
 
   const std::pair<const char *, QSize> widths[] = {{"wide", QSize(1280, 820)}, {"narrow", QSize(800, 900)}};
   for (const QString &name : names)

@@ -34,14 +34,6 @@ class IconCircle : public QWidget {
   QString _icon;
 };
 
-QLabel *centred(const QString &text, TextRole role) {
-  auto *label = new QLabel(text);
-  setTextRole(label, role);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  return label;
-}
-
 QWidget *steps() {
   auto *row = new QWidget;
   auto *layout = new QHBoxLayout(row);
@@ -57,7 +49,7 @@ QWidget *steps() {
       arrow->setProperty("role", "bodySmall");
       layout->addWidget(arrow);
     }
-    layout->addWidget(centred(names.at(i), TextRole::label));
+    layout->addWidget(centredLabel(names.at(i), TextRole::label));
   }
   layout->addStretch();
   return row;
@@ -75,10 +67,10 @@ HomeEmptyState::HomeEmptyState(QWidget *parent) : QWidget(parent) {
   layout->setSpacing(14);
   layout->addWidget(new IconCircle("video-camera", 120), 0, Qt::AlignHCenter);
   layout->addSpacing(6);
-  layout->addWidget(centred(QStringLiteral("Chưa có dự án nào"), TextRole::titleLarge));
-  layout->addWidget(centred(QStringLiteral("Chọn một video, phụ đề được tạo ngay trên máy: không cần mạng, video "
-                                           "không rời khỏi điện thoại."),
-                            TextRole::body));
+  layout->addWidget(centredLabel(QStringLiteral("Chưa có dự án nào"), TextRole::titleLarge));
+  layout->addWidget(centredLabel(QStringLiteral("Chọn một video, phụ đề được tạo ngay trên máy: không cần mạng, video "
+                                                "không rời khỏi điện thoại."),
+                                 TextRole::body));
   layout->addWidget(steps());
   layout->addSpacing(10);
   _create = new QPushButton(iconImage("plus", 20, appColors().onInk), QStringLiteral("Tạo dự án đầu tiên"));
@@ -87,7 +79,11 @@ HomeEmptyState::HomeEmptyState(QWidget *parent) : QWidget(parent) {
   layout->addWidget(_create, 0, Qt::AlignHCenter);
   // Centred in 72 % of the height: the remaining 28 % lies below.
   outer->addStretch(36);
-  outer->addWidget(column, 0, Qt::AlignHCenter);
+  auto *centre = new QHBoxLayout;  // the column as wide as allowed, the room left shared around it
+  centre->addStretch(1);
+  centre->addWidget(column, 100);
+  centre->addStretch(1);
+  outer->addLayout(centre);
   outer->addStretch(36 + 28);
 }
 

@@ -109,6 +109,7 @@ HomePage::HomePage(AppServices &services, QWidget *parent)
     _filter->setQuery(text);
     _follow();
   });
+  connect(_projects, &QAbstractItemModel::rowsInserted, this, &HomePage::_follow);
   connect(_projects, &ProjectListModel::reloaded, this, [this] {
     _follow();
     _projects->makeMissingThumbnails();

@@ -7,28 +7,54 @@
 #include "core/ui/models_page.h"
 #include "core/ui/navigator.h"
 #include "core/ui/page_closed.h"
+#include "core/ui/page_slider.h"
 #include "core/ui/soft_card.h"
 #include "core/ui/theme.h"
 #include "speech/model_catalogue.h"
 #include "speech/model_ratings.h"
 
+#include <QApplication>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vexila {
 
-// Three dots under the pages: the current one 22 wide, the others 8, all 8 high.
+// Three dots under the pages: the current one 22 wide, the others 8, all 8 high. A change of
+// page moves the wide dot over 200 ms: the old one narrows as the new one widens.
 class PageDots : public QWidget {
  public:
-  PageDots() { setFixedSize(22 + 2 * 8 + 2 * 8, 8); }
+  static constexpr int kChangeMs = 200;
+
+  PageDots() : _change(new QVariantAnimation(this)) {
+    setFixedSize(22 + 2 * 8 + 2 * 8, 8);
+    _change->setDuration(kChangeMs);
+    _change->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_change, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+      _position = value.toDouble();
+      update();
+    });
+  }
   void setCurrent(int current) {
+    if (current == _current) return;
     _current = current;
-    update();
+    _change->stop();
+    if (!isVisible()) {
+      _position = current;
+      update();
+      return;
+    }
+    _change->setStartValue(_position);
+    _change->setEndValue(double(current));
+    _change->start();
   }
 
  protected:
@@ -38,15 +64,31 @@ class PageDots : public QWidget {
     painter.setPen(Qt::NoPen);
     qreal x = 0;
     for (int i = 0; i < 3; ++i) {
-      const qreal width = i == _current ? 22 : 8;
-      painter.setBrush(i == _current ? appColors().ink : appColors().line);
+      const qreal wide = std::max(0.0, 1 - std::abs(_position - i));  // 1 for the current dot
+      const qreal width = 8 + 14 * wide;
+      painter.setBrush(mixed(quietDot(), appColors().ink, wide));
       painter.drawRoundedRect(QRectF(x, 0, width, 8), 4, 4);
       x += width + 8;
     }
   }
 
  private:
+  // The other dots: the muted ink, faint but still seen on both backgrounds (the line colour
+  // is too close to the page's).
+  static QColor quietDot() {
+    QColor colour = appColors().muted;
+    colour.setAlphaF(0.4);
+    return colour;
+  }
+  static QColor mixed(const QColor &from, const QColor &to, qreal share) {
+    const auto between = [share](float a, float b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(between(from.redF(), to.redF()), between(from.greenF(), to.greenF()),
+                            between(from.blueF(), to.blueF()), between(from.alphaF(), to.alphaF()));
+  }
+
+  QVariantAnimation *_change;
   int _current = 0;
+  double _position = 0;  // the current dot; between two while changing
 };
 
 namespace {
@@ -62,14 +104,6 @@ QLabel *iconCircle(const QString &icon) {
   return circle;
 }
 
-QLabel *centred(const QString &text, TextRole role) {
-  auto *label = new QLabel(text);
-  setTextRole(label, role);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  return label;
-}
-
 QPushButton *textButton(const QString &text) {
   auto *button = new QPushButton(text);
   setButtonVariant(button, "text");
@@ -81,7 +115,7 @@ QPushButton *textButton(const QString &text) {
 OnboardingPage::OnboardingPage(AppServices &services, QWidget *parent)
     : Page(QStringLiteral("Chào mừng"), parent),
       _services(services),
-      _pages(new QStackedWidget),
+      _pages(new PageSlider),
       _dots(new PageDots),
       _skip(textButton(QStringLiteral("Bỏ qua"))),
       _next(new QPushButton(QStringLiteral("Tiếp"))),
@@ -93,7 +127,11 @@ OnboardingPage::OnboardingPage(AppServices &services, QWidget *parent)
   frame->setContentsMargins(24, 0, 24, 24);
   auto *column = new QWidget;
   column->setMaximumWidth(680);
-  frame->addWidget(column, 1, Qt::AlignHCenter);
+  auto *centre = new QHBoxLayout;  // the column as wide as allowed, the room left shared around it
+  centre->addStretch(1);
+  centre->addWidget(column, 100);
+  centre->addStretch(1);
+  frame->addLayout(centre, 1);
   auto *layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   auto *top = new QHBoxLayout;
@@ -103,14 +141,14 @@ OnboardingPage::OnboardingPage(AppServices &services, QWidget *parent)
   bar->setFixedHeight(56);
   bar->setLayout(top);
   layout->addWidget(bar);
-  _pages->addWidget(_introPage("subtitles", QStringLiteral("Phụ đề tự động,\nngay trên máy"),
-                               QStringLiteral("Chọn video là có phụ đề tiếng Việt. Không cần tài khoản, không cần mạng "
-                                              "khi làm, video không rời khỏi điện thoại.")));
-  _pages->addWidget(
+  _pages->addPage(_introPage("subtitles", QStringLiteral("Phụ đề tự động,\nngay trên máy"),
+                             QStringLiteral("Chọn video là có phụ đề tiếng Việt. Không cần tài khoản, không cần mạng "
+                                            "khi làm, video không rời khỏi điện thoại.")));
+  _pages->addPage(
       _introPage("magic-wand", QStringLiteral("Sửa nhanh, đẹp ngay"),
                  QStringLiteral("Sửa chữ và thời gian từng câu, chọn mẫu và phông chữ, karaoke từng từ, "
                                 "cắt khoảng lặng, đổi khung 9:16 cho TikTok/Reels rồi xuất MP4 hoặc SRT.")));
-  _pages->addWidget(_modelPage());
+  _pages->addPage(_modelPage());
   layout->addWidget(_pages, 1);
   layout->addWidget(_dots, 0, Qt::AlignHCenter);
   layout->addSpacing(18);
@@ -128,6 +166,7 @@ OnboardingPage::OnboardingPage(AppServices &services, QWidget *parent)
   actions->addLayout(more);
   layout->addWidget(_modelActions);
 
+  connect(_pages, &PageSlider::currentChanged, this, &OnboardingPage::_follow);
   connect(_skip, &QPushButton::clicked, this, [this] { goTo(2); });
   connect(_next, &QPushButton::clicked, this, [this] { goTo(currentPage() + 1); });
   connect(_main, &QPushButton::clicked, this, &OnboardingPage::_mainAction);
@@ -145,8 +184,8 @@ QWidget *OnboardingPage::_introPage(const QString &icon, const QString &title, c
   layout->addStretch();
   layout->addWidget(iconCircle(icon), 0, Qt::AlignHCenter);
   layout->addSpacing(8);
-  layout->addWidget(centred(title, TextRole::headline));
-  layout->addWidget(centred(text, TextRole::body));
+  layout->addWidget(centredLabel(title, TextRole::headline));
+  layout->addWidget(centredLabel(text, TextRole::body));
   layout->addStretch();
   return page;
 }
@@ -181,10 +220,7 @@ QWidget *OnboardingPage::_modelPage() {
 
 int OnboardingPage::currentPage() const { return _pages->currentIndex(); }
 
-void OnboardingPage::goTo(int page) {
-  _pages->setCurrentIndex(std::clamp(page, 0, 2));
-  _follow();
-}
+void OnboardingPage::goTo(int page) { _pages->slideTo(page); }
 
 QStringList OnboardingPage::suggestionTexts() const {
   return {_suggestion->text(), _size->text(), _note->text(), _memory->text(), _network->accessibleName()};
@@ -236,6 +272,13 @@ void OnboardingPage::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Right) return goTo(currentPage() + 1);
   if (event->key() == Qt::Key_Left) return goTo(currentPage() - 1);
   Page::keyPressEvent(event);
+}
+
+void OnboardingPage::showEvent(QShowEvent *event) {
+  Page::showEvent(event);
+  // The guide itself takes the keys, so that the arrows turn its pages before Tab has moved
+  // into it; no control shows a focus ring until the keyboard moves there.
+  if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingPage::_mainAction() {

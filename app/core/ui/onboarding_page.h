@@ -7,12 +7,12 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace vexila {
 
 class AppServices;
 class PageDots;
+class PageSlider;
 
 // The first-run guide: two pages about the application, then one that suggests a model for
 // this machine, says how big it is and whether the network suits, and starts its download.
@@ -23,7 +23,9 @@ class OnboardingPage : public Page {
  public:
   explicit OnboardingPage(AppServices &services, QWidget *parent = nullptr);
 
+  // The page shown, or being slid to.
   int currentPage() const;
+  // Slides to `page` (0 … 2).
   void goTo(int page);
   QPushButton *skipButton() const { return _skip; }
   QPushButton *nextButton() const { return _next; }
@@ -35,6 +37,7 @@ class OnboardingPage : public Page {
 
  protected:
   void keyPressEvent(QKeyEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   QWidget *_introPage(const QString &icon, const QString &title, const QString &text);
@@ -47,7 +50,7 @@ class OnboardingPage : public Page {
 
   AppServices &_services;
   std::optional<DeviceInfo> _device;
-  QStackedWidget *_pages;
+  PageSlider *_pages;
   PageDots *_dots;
   QPushButton *_skip;
   QPushButton *_next;

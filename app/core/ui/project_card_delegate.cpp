@@ -58,6 +58,8 @@ int buttonTop(const QRect &card, const ProjectCard &data) {
          QFontMetrics(factsFont()).lineSpacing() + kButtonGap;
 }
 
+constexpr int kShadowRoom = 16;  // around the picture, for its shadow
+
 void paintPicture(QPainter &painter, const QRect &box, const ProjectCard &data) {
   const AppColors &colors = appColors();
   paintSoftShadow(painter, box, kRadius, 4, 16);
@@ -117,6 +119,29 @@ void paintActionsButton(QPainter &painter, const QRect &button) {
 
 }  // namespace
 
+QPixmap ProjectCardDelegate::_picture(const ProjectCard &data, QSize size, qreal pixelRatio) const {
+  const QString key = QStringLiteral("%1 %2x%3 %4 %5 %6")
+                          .arg(data.project->id)
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(pixelRatio)
+                          .arg(appColors().dark)
+                          .arg(data.thumbnail.cacheKey());
+  if (const QPixmap *kept = _pictures.object(key)) return *kept;  // a shared copy
+  const QSize room = size + QSize(2 * kShadowRoom, 2 * kShadowRoom);
+  auto *picture = new QPixmap(room * pixelRatio);
+  picture->setDevicePixelRatio(pixelRatio);
+  picture->fill(Qt::transparent);
+  QPainter painter(picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintPicture(painter, QRect(QPoint(kShadowRoom, kShadowRoom), size), data);
+  painter.end();
+  const QPixmap drawn = *picture;
+  const int kilobytes = static_cast<int>(picture->width() * picture->height() * 4 / 1024);
+  _pictures.insert(key, picture, std::max(1, kilobytes));  // takes it, or drops it when too big
+  return drawn;
+}
+
 int ProjectCardDelegate::cardHeight(int width) {
   return pictureHeight(width) + kTitleGap + 2 * QFontMetrics(titleFont()).lineSpacing() + kFactsGap +
          QFontMetrics(factsFont()).lineSpacing() + kButtonGap + kButtonHeight + 2;
@@ -156,7 +181,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
   const QRect picture(card.topLeft(), QSize(card.width(), pictureHeight(card.width())));
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
-  paintPicture(*painter, picture, *data);
+  painter->drawPixmap(picture.topLeft() - QPoint(kShadowRoom, kShadowRoom),
+                      _picture(*data, picture.size(), painter->device()->devicePixelRatio()));
   if (option.state & QStyle::State_MouseOver) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(255, 255, 255, 22));

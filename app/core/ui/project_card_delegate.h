@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCache>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace vexila {
@@ -7,7 +9,9 @@ namespace vexila {
 struct ProjectCard;
 
 // Paints one project card: a picture of aspect 0.8 with a shade and its pills and badges, the
-// title on at most two lines, the facts line and the small "Thao tác" button.
+// title on at most two lines, the facts line and the small "Thao tác" button. The picture
+// with its shadow and shade is drawn once per card, size and theme and kept, so that scrolling
+// only copies it.
 class ProjectCardDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -22,6 +26,11 @@ class ProjectCardDelegate : public QStyledItemDelegate {
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+ private:
+  QPixmap _picture(const ProjectCard &data, QSize size, qreal pixelRatio) const;
+
+  mutable QCache<QString, QPixmap> _pictures{64 * 1024};  // cost in kilobytes
 };
 
 // The text of `_badge`: small white bold figures on a rounded 54 % black box, at `anchor`

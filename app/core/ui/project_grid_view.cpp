@@ -60,9 +60,10 @@ QRect ProjectGridView::_cardRect(int row) const {
   const int height = ProjectCardDelegate::cardHeight(static_cast<int>(width));
   const int column = row % columns;
   const int line = row / columns;
+  // Every card is as wide as the others (the picture's height follows the width, and titles
+  // of one row must line up); only the places are rounded.
   const int left = static_cast<int>(std::lround(column * (width + kColumnGap)));
-  const int right = static_cast<int>(std::lround(column * (width + kColumnGap) + width));
-  return QRect(left, kTopRoom + line * (height + kRowGap), right - left, height);
+  return QRect(left, kTopRoom + line * (height + kRowGap), static_cast<int>(width), height);
 }
 
 int ProjectGridView::_contentHeight() const {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QStyleFactory>
 #include <QVariant>
 #include <QWidget>
@@ -196,6 +197,14 @@ void setTextRole(QWidget *widget, TextRole role) {
                                       "bodySmall", "label",      "sectionHeading"};
   widget->setFont(textFont(role));
   widget->setProperty("role", names[static_cast<int>(role)]);
+}
+
+QLabel *centredLabel(const QString &text, TextRole role) {
+  auto *label = new QLabel(text);
+  setTextRole(label, role);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  return label;
 }
 
 void setButtonVariant(QWidget *button, const char *variant) { button->setProperty("variant", variant); }

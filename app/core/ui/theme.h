@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace vexila {
@@ -35,6 +36,8 @@ enum class TextRole { headline, titleLarge, titleMedium, body, bodySmall, label,
 QFont textFont(TextRole role);
 // Sets the font of `widget` and the role its colour comes from in the style sheet.
 void setTextRole(QWidget *widget, TextRole role);
+// A centred label of `role` that wraps its text, as empty states and guides show them.
+QLabel *centredLabel(const QString &text, TextRole role);
 
 // The kinds of buttons besides the filled default ("outlined", "text", "chip", "danger").
 void setButtonVariant(QWidget *button, const char *variant);

@@ -256,10 +256,14 @@ void EditorScreen::_openCueSheet(int cue) {
                     .playSpan = [this](qint64 startMs, qint64 lengthMs) { _playSpan(startMs, lengthMs); }});
 }
 
+void EditorScreen::_playFrom(qint64 ms) {
+  seek(ms);
+  if (!_clock.playing()) togglePlay();
+}
+
 // "Nghe câu này": plays the cue once and stops at its end.
 void EditorScreen::_playSpan(qint64 startMs, qint64 lengthMs) {
-  seek(startMs);
-  if (!_clock.playing()) togglePlay();
+  _playFrom(startMs);
   QTimer::singleShot(lengthMs, this, &EditorScreen::pause);
 }
 
@@ -279,11 +283,7 @@ void EditorScreen::_openTools() {
   pause();
   openTools(this, _session,
             {.dataDir = _jobs.dataDir(),
-             .playFromStart =
-                 [this] {
-                   seek(0);
-                   if (!_clock.playing()) togglePlay();
-                 },
+             .playFromStart = [this] { _playFrom(0); },
              .editHook = [this] { _openHookSheet(); },
              .retranscribe = [this] { askToRetranscribe(this, _jobs); },
              .translate = [this] { _jobs.translate(); }});

@@ -80,6 +80,7 @@ class EditorScreen : public QWidget {
 
   void _openCueSheet(int cue);
   void _openHookSheet();
+  void _playFrom(qint64 ms);
   void _playSpan(qint64 startMs, qint64 lengthMs);
   void _openStyleSheet();
   void _openTools();

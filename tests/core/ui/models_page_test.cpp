@@ -182,8 +182,9 @@ TEST_F(ModelsPageTest, TheGuideSaysWhatTheNetworkAllows) {
     auto *guide = new OnboardingPage(*services);
     navigator->push(guide);
     settle();
-    QTest::keyClick(guide, Qt::Key_Right);
-    QTest::keyClick(guide, Qt::Key_Right);
+    // The arrows turn the pages from where the keys go once the guide is up.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(guide->currentPage(), 2);
     const QStringList texts = guide->suggestionTexts();
     EXPECT_EQ(texts.value(3), c.memory);
