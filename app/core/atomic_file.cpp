@@ -1,16 +1,19 @@
 #include "core/atomic_file.h"
 
-#include "core/run_async.h"
-
 #include <QFile>
 #include <QHash>
+#include <QPromise>
+#include <QThreadPool>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace vexila {
 
@@ -29,20 +32,51 @@ void writeAndSync(const QString &tempPath, const QByteArray &bytes) {
   file.close();
 }
 
-// Per path: the number of the latest write asked for, and of the latest one carried out.
-struct PathOrder {
-  std::atomic<quint64> issued = 0;
-  std::mutex writing;
-  quint64 attempted = 0;  // guarded by `writing`
+// Per path: the latest write asked for and not yet started, the callers waiting for it, and
+// whether a worker is writing the path. One worker at a time writes a path; it takes the
+// latest request each round, so every request older than that one is answered by its write.
+struct PathQueue {
+  std::mutex lock;
+  std::function<QByteArray()> pending;                   // guarded by `lock`
+  std::vector<std::shared_ptr<QPromise<void>>> waiting;  // guarded by `lock`
+  bool writing = false;                                  // guarded by `lock`
 };
 
-PathOrder &orderOf(const QString &path) {
+PathQueue &queueOf(const QString &path) {
   static std::mutex tableLock;
-  static QHash<QString, std::shared_ptr<PathOrder>> table;
+  static QHash<QString, std::shared_ptr<PathQueue>> table;
   std::lock_guard lock(tableLock);
   auto &entry = table[path];
-  if (!entry) entry = std::make_shared<PathOrder>();
+  if (!entry) entry = std::make_shared<PathQueue>();
   return *entry;
+}
+
+// Writes the latest request for `path` until none is left; each write answers every caller
+// whose request it took, with its failure if it failed.
+void drainQueue(const QString &path, PathQueue &queue) {
+  for (;;) {
+    std::function<QByteArray()> produce;
+    std::vector<std::shared_ptr<QPromise<void>>> answered;
+    {
+      std::lock_guard lock(queue.lock);
+      if (!queue.pending) {
+        queue.writing = false;
+        return;
+      }
+      produce = std::exchange(queue.pending, nullptr);
+      answered = std::exchange(queue.waiting, {});
+    }
+    std::exception_ptr failure;
+    try {
+      writeFileAtomically(path, produce());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    for (const auto &promise : answered) {
+      if (failure) promise->setException(failure);
+      promise->finish();
+    }
+  }
 }
 
 }  // namespace
@@ -83,14 +117,18 @@ QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes) {
 }
 
 QFuture<void> writeFileInOrder(const QString &path, std::function<QByteArray()> produce) {
-  PathOrder &order = orderOf(path);
-  const quint64 ticket = ++order.issued;
-  return runAsync([&order, ticket, path, produce = std::move(produce)] {
-    std::lock_guard lock(order.writing);
-    if (ticket < order.attempted) return;
-    order.attempted = ticket;
-    writeFileAtomically(path, produce());
-  });
+  PathQueue &queue = queueOf(path);
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> future = promise->future();
+  std::lock_guard lock(queue.lock);
+  queue.pending = std::move(produce);
+  queue.waiting.push_back(std::move(promise));
+  if (!queue.writing) {
+    queue.writing = true;
+    QThreadPool::globalInstance()->start([path, &queue] { drainQueue(path, queue); });
+  }
+  return future;
 }
 
 }  // namespace vexila

@@ -19,9 +19,11 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // is left as it was and std::system_error is thrown.
 void moveFileAtomically(const QString &from, const QString &to);
 
-// writeFileAtomically off the calling thread. Writes to one path are ordered by call: when
-// several overlap, the file ends holding the bytes of the latest call (an older write that
-// has not started yet is dropped in favour of a newer one already written).
+// writeFileAtomically off the calling thread. Writes to one path are ordered by call, one at a
+// time: a call made while a write runs waits for it, and when several wait, only the latest is
+// written and answers them all. So the file ends holding the bytes of the latest call, and a
+// call's future finishes once the file holds its bytes or newer ones, with the failure of the
+// write that was to hold them.
 QFuture<void> writeFileInOrder(const QString &path, const QByteArray &bytes);
 
 // The same with the bytes made by `produce` on the worker, and only when they are still the
