@@ -88,7 +88,7 @@ EditorSession::Snapshot EditorSession::_restore(Snapshot snapshot) {
 }
 
 void EditorSession::setStyle(const SubtitleStyle &style) {
-  if (sameStyle(style, _project->style)) return;
+  if (style == _project->style) return;
   _project->style = style;
   _changed(Change::Style);
 }

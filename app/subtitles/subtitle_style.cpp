@@ -213,8 +213,6 @@ double SubtitleStyle::presetFontSize() const {
   return fontSizeRatio;
 }
 
-bool sameStyle(const SubtitleStyle &a, const SubtitleStyle &b) { return a.toJson().dump() == b.toJson().dump(); }
-
 SubtitleStyle hookStyle(const SubtitleStyle &style) {
   return style.copyWith({.fontSizeRatio = style.fontSizeRatio * 1.3, .karaoke = false, .position = 0.72});
 }

@@ -64,13 +64,14 @@ struct SubtitleStyle {
   };
   SubtitleStyle copyWith(const Changes &changes) const;
 
+  // Every field equal: the style sheet compares the style with every card at each step of a
+  // slider, so this stays a plain comparison.
+  bool operator==(const SubtitleStyle &) const = default;
+
   // The size of the preset this style is based on (its own size when the preset is unknown):
   // the size slider is scaled around it.
   double presetFontSize() const;
 };
-
-// Styles have no equality beyond this: the same JSON text.
-bool sameStyle(const SubtitleStyle &a, const SubtitleStyle &b);
 
 // The style of the hook title drawn over the start of the video.
 SubtitleStyle hookStyle(const SubtitleStyle &style);

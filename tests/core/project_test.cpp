@@ -57,7 +57,7 @@ void expectSameProject(const Project &a, const Project &b) {
   EXPECT_EQ(a.words, b.words);
   EXPECT_EQ(a.model, b.model);
   EXPECT_EQ(a.exportPath, b.exportPath);
-  EXPECT_TRUE(sameStyle(a.style, b.style));
+  EXPECT_TRUE(a.style == b.style);
   EXPECT_EQ(a.hook, b.hook);
   EXPECT_EQ(a.hookMs, b.hookMs);
   EXPECT_EQ(a.detectedLanguage, b.detectedLanguage);
@@ -135,7 +135,7 @@ TEST(Project, ReadingTakesDefaultsForMissingOptionalKeys) {
   const Project project = Project::fromJson("/p/1", json);
   EXPECT_EQ(project.language, "vi");
   EXPECT_EQ(project.hookMs, 3000);
-  EXPECT_TRUE(sameStyle(project.style, kDefaultStyle));
+  EXPECT_TRUE(project.style == kDefaultStyle);
   EXPECT_TRUE(project.words.isEmpty());
   EXPECT_TRUE(project.cuts.isEmpty());
   EXPECT_TRUE(project.pinyinFixes.isEmpty());

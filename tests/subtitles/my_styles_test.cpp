@@ -50,7 +50,7 @@ TEST(MyStyles, TheSameNameReplacesTheEntryAndMovesItToTheEnd) {
   styles.add("Đỏ", changed);
   const QList<SavedStyle> loaded = styles.load();
   EXPECT_EQ(namesOf(loaded), (QStringList{"Xanh", "Vàng", "Đỏ"}));
-  EXPECT_TRUE(sameStyle(loaded.last().style, changed));
+  EXPECT_TRUE(loaded.last().style == changed);
   styles.remove("Xanh");
   EXPECT_EQ(namesOf(styles.load()), (QStringList{"Vàng", "Đỏ"}));
 }

@@ -29,9 +29,9 @@ TEST(SubtitleStyle, JsonRoundTripKeepsTheStyleWithAndWithoutPosition) {
                                                            .position = 0.31});
   for (const SubtitleStyle &style : {kDefaultStyle, positioned}) {
     const SubtitleStyle read = SubtitleStyle::fromJson(Json::parse(style.toJson().dump()));
-    EXPECT_TRUE(sameStyle(read, style)) << style.toJson().dump();
+    EXPECT_TRUE(read == style) << style.toJson().dump();
   }
-  EXPECT_FALSE(sameStyle(kDefaultStyle, positioned));
+  EXPECT_FALSE(kDefaultStyle == positioned);
 }
 
 TEST(SubtitleStyle, WritesTheKeysInOrderWithTheirJsonTypes) {
@@ -63,7 +63,7 @@ TEST(SubtitleStyle, MissingOptionalKeysReadWithTheirDefaults) {
   EXPECT_EQ(style.barColor, 0xFFDDF59Au);
   EXPECT_FALSE(style.position.has_value());
   EXPECT_EQ(style.boxColor, 0xB3000000u);
-  EXPECT_TRUE(sameStyle(style, kStylePresets[2].style));
+  EXPECT_TRUE(style == kStylePresets[2].style);
 }
 
 TEST(SubtitleStyle, ReadsLenientlyWhereAllowedAndFailsOnBrokenRequiredKeys) {
@@ -103,7 +103,7 @@ TEST(SubtitleStyle, CopyWithChangesOnlyWhatIsGiven) {
   EXPECT_EQ(moved.position, 0.3);
   EXPECT_FALSE(kDefaultStyle.copyWith({.clearPosition = true, .position = 0.3}).position.has_value());
   EXPECT_FALSE(moved.copyWith({.clearPosition = true}).position.has_value());
-  EXPECT_TRUE(sameStyle(kDefaultStyle.copyWith({}), kDefaultStyle));
+  EXPECT_TRUE(kDefaultStyle.copyWith({}) == kDefaultStyle);
   const SubtitleStyle recoloured = kStylePresets[3].style.copyWith({.color = 0xFF123456});
   EXPECT_EQ(recoloured.color, 0xFF123456u);
   EXPECT_EQ(recoloured.preset, "outline");

@@ -59,7 +59,7 @@ StyleCard::StyleCard(const QString &name, const SubtitleStyle &style, bool saved
 }
 
 void StyleCard::setStyle(const SubtitleStyle &style) {
-  if (sameStyle(style, _style)) return;
+  if (style == _style) return;
   _style = style;
   _preview = {};
   update();

@@ -224,7 +224,7 @@ void StyleSheet::_reloadSaved() {
 void StyleSheet::_refresh() {
   bool savedSelected = false;
   for (StyleCard *card : _savedCards) {
-    card->setSelected(sameStyle(card->style(), _s));
+    card->setSelected(card->style() == _s);
     savedSelected = savedSelected || card->isSelected();
   }
   for (int i = 0; i < _presetCards.size(); ++i) {

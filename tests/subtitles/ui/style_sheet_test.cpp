@@ -103,7 +103,7 @@ TEST_F(StyleSheetTest, ASavedStyleEqualToTheCurrentOneIsTheSelectedCard) {
   StyleSheet *sheet = openSheet();
   EXPECT_TRUE(card(sheet, "Đậm")->isSelected());
   click(card(sheet, "Hồng"));
-  EXPECT_TRUE(sameStyle(session->project().style, mine));
+  EXPECT_TRUE(session->project().style == mine);
   EXPECT_TRUE(card(sheet, "Hồng")->isSelected());
   EXPECT_FALSE(card(sheet, "Hộp nền")->isSelected());
 }
@@ -176,7 +176,7 @@ TEST_F(StyleSheetTest, DeletingASavedStyleAsksFirstAndKeepsTheProjectStyle) {
   click(button(dialog, "Xóa"));
   ASSERT_TRUE(closed.wait(1000));
   EXPECT_EQ(cardNames(sheet).mid(5), (QStringList{"Xanh", "Lưu mẫu"}));
-  EXPECT_TRUE(sameStyle(session->project().style, mine));
+  EXPECT_TRUE(session->project().style == mine);
 }
 
 TEST_F(StyleSheetTest, ADamagedStylesFileShowsNoSavedStyles) {
