@@ -3,16 +3,14 @@
 #include "bench_timing.h"
 #include "core/project.h"
 #include "core/timestamp.h"
-#include "speech/pinyin.h"
 #include "subtitles/editor_session.h"
 #include "subtitles/my_styles.h"
 #include "subtitles/subtitle_renderer.h"
+#include "subtitles/ui/player_view.h"
 #include "subtitles/ui/silences_sheet.h"
 #include "subtitles/ui/style_sheet.h"
 
 #include <QDir>
-#include <QImage>
-#include <QPainter>
 #include <QSlider>
 
 #include <cstdio>
@@ -71,30 +69,39 @@ void printSheetFigures(const QString &folder) {
 
   ProjectPtr project = talkProject(folder);
   EditorSession session(project);
-  QImage overlay(1080, 1920, QImage::Format_ARGB32_Premultiplied);
-  double worstRate = 1e9;
+  // The editor's player at the output size, its overlay redrawn after every change as the
+  // editor does it: the parts around the text, each on an image of its own.
+  PlayerView player;
+  player.resize(1080, 1920);
+  const FrameState shown{.cue = 0, .word = -1, .progress = 1, .hook = -1, .bar = -2};
+  player.setOverlay([&](QSizeF size) {
+    const Project &p = session.project();
+    return frameParts(size, shown, p.segments, p.style, p.hook, [&p](const QString &text) { return p.pinyinOf(text); });
+  });
   for (const char *slider : {"Cỡ", "Vị trí"}) {
     StyleSheet sheet(session.project().style, true, stylesDir,
                      [&](const SubtitleStyle &style) { session.setStyle(style); });
     QSlider *drag = nullptr;
     for (QSlider *s : sheet.findChildren<QSlider *>())
       if (s->accessibleName() == slider) drag = s;
-    const int steps = drag->maximum() - drag->minimum();
-    // One step of the drag: the style changes, the session takes it, the overlay is drawn.
+    const int steps = drag->maximum() - drag->minimum() + 1;
+    // One step of the drag: the style changes, the session takes it and saves the project, the
+    // overlay is drawn.
+    const double threadBefore = threadCpuSeconds(), processBefore = processCpuSeconds();
     const double seconds = secondsOf([&] {
       for (int value = drag->minimum(); value <= drag->maximum(); ++value) {
         drag->setValue(value);
-        overlay.fill(Qt::transparent);
-        QPainter painter(&overlay);
-        FrameState state;
-        state.cue = 0;
-        paintFrame(painter, overlay.size(), state, session.cues(), session.project().style, session.project().hook,
-                   [](const QString &text) { return toPinyin(text); });
+        player.refreshOverlay();
       }
     });
-    const double rate = (steps + 1) / seconds;
-    worstRate = std::min(worstRate, rate);
-    std::printf("dragging \"%s\": %.0f overlay frames/s at 1080 x 1920, target >= 30\n", slider, rate);
+    // The saves run on workers: waited for, so that their work is counted.
+    session.lastSave().waitForFinished();
+    const double threadMs = (threadCpuSeconds() - threadBefore) * 1000 / steps;
+    const double processMs = (processCpuSeconds() - processBefore) * 1000 / steps;
+    std::printf(
+        "dragging \"%s\": %.0f overlay frames/s at 1080 x 1920, target >= 30; processor time per step "
+        "%.1f ms on the main thread, %.1f ms in all (load average %s)\n",
+        slider, steps / seconds, threadMs, processMs, loadAverage().c_str());
   }
 
   double slowest = 0;
