@@ -42,7 +42,8 @@ void SearchField::paintEvent(QPaintEvent *event) {
 }
 
 void SearchField::_paintGlass() {
-  _glass = iconImage("magnifying-glass", kGlassSize, appColors().muted).pixmap(QSize(kGlassSize, kGlassSize), devicePixelRatioF());
+  _glass = iconImage("magnifying-glass", kGlassSize, appColors().muted)
+               .pixmap(QSize(kGlassSize, kGlassSize), devicePixelRatioF());
   update();
 }
 
