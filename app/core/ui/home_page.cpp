@@ -22,6 +22,7 @@
 #include "core/ui/project_grid_view.h"
 #include "core/ui/project_page.h"
 #include "core/ui/search_field.h"
+#include "core/ui/soft_card.h"
 #include "core/ui/theme.h"
 #include "core/ui/toast.h"
 #include "core/ui/video_picker.h"
@@ -84,17 +85,21 @@ HomePage::HomePage(AppServices &services, QWidget *parent)
   _noMatch->setContentsMargins(0, 40, 0, 0);
   setTextRole(_noMatch, TextRole::body);
 
-  // The grid runs from edge to edge and keeps the page's side margin inside itself.
-  auto *top = new QVBoxLayout;
-  top->setContentsMargins(ProjectGridView::kSideRoom, 0, ProjectGridView::kSideRoom, 0);
-  top->setSpacing(14);
-  top->addWidget(header(_create, _settings));
-  top->addWidget(_download);
-  top->addWidget(_search);
+  // The grid runs from edge to edge and keeps the page's side margin inside itself; the
+  // download card's shadow lies in that margin too, so that its box lines up with the rest.
+  const auto inset = [](QWidget *widget, int side) {
+    auto *row = new QVBoxLayout;
+    row->setContentsMargins(side, 0, side, 0);
+    row->addWidget(widget);
+    return row;
+  };
+  constexpr int side = ProjectGridView::kSideRoom;
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 20, 0, 0);
   layout->setSpacing(14);
-  layout->addLayout(top);
+  layout->addLayout(inset(header(_create, _settings), side));
+  layout->addLayout(inset(_download, side - SoftCard::kShadowRoom));
+  layout->addLayout(inset(_search, side));
   _content->addWidget(_grid);
   _content->addWidget(_noMatch);
   _content->addWidget(_empty);
