@@ -101,11 +101,13 @@ class ProjectPageTest : public UiTest {
     return await(services->projects().create(pipeline_fixture::speechVideo(), QStringLiteral("vi")));
   }
 
+  // Opens the page without running the event loop: a job the opening starts has not gone past its
+  // first step when this returns, however fast the machine (these clips are recognised in well
+  // under a second), so a test can still see it run and stop it.
   ProjectPage *open(const ProjectPtr &project) {
     navigator = openWindow(QSize(1100, 800));
     page = new ProjectPage(*services, project);
     navigator->push(page);
-    settle();
     return page;
   }
 
