@@ -47,10 +47,30 @@ private:
     std::vector<float> own_;
 };
 
-// out[c] = sum_j p[j] * v[j][c] for c < n_out, v being n rows of leading
-// dimension ld: attention weights applied to the rows of values, each
-// channel's sum in the reference engine's order for a product of length n.
-void weighted_values(const float* p, int64_t n, const float* v, int64_t ld, int64_t n_out, float* out);
+// Rows of values: row j < split at first + j * ld, any other at rest + j * ld.
+// A sequence that shares a prompt reads the prompt's rows where the
+// sequence that decoded the prompt keeps them, and its own after them.
+struct ValueRows {
+    const float* first = nullptr;
+    const float* rest = nullptr;
+    int64_t split = 0;
+    int64_t ld = 0;
+
+    static ValueRows of(const float* v, int64_t ld) { return {v, v, 0, ld}; }
+    const float* row(int64_t j) const { return (j < split ? first : rest) + j * ld; }
+    // The same rows from channel c on.
+    ValueRows from_channel(int64_t c) const { return {first + c, rest + c, split, ld}; }
+};
+
+// out[c] = sum_j p[j] * v[j][c] for j < n and c < n_out: attention weights
+// applied to the rows of values, each channel's sum in the reference
+// engine's order for a product of length n.
+void weighted_values(const float* p, int64_t n, const ValueRows& v, int64_t n_out, float* out);
+// The same for `rows` rows of weights (row r at p + r * ldp, its result at
+// out + r * ldo), each with exactly the sums it gets alone; the values are
+// read once for several rows.
+void weighted_values_rows(const float* p, int64_t ldp, int64_t rows, int64_t n, const ValueRows& v, int64_t n_out,
+                          float* out, int64_t ldo);
 
 // Fills `cross` for the encoder output [n_audio_ctx][state]. Its keys and
 // values are made in `memory` (grown when too small), which may be the

@@ -14,7 +14,6 @@
 #include "core/ui/project_grid_view.h"
 #include "core/ui/project_page.h"
 #include "core/ui/toast.h"
-#include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
 #include "speech/model_catalogue.h"
 #include "ui_test.h"
@@ -65,9 +64,7 @@ class HomePageTest : public UiTest {
  protected:
   static void SetUpTestSuite() {
     UiTest::SetUpTestSuite();
-    // The real media engine answers for the whole test program, as in the application.
-    static const bool engine = (media::registerMorvelinNativePlugin(), true);
-    (void)engine;
+    useRealMediaEngine();
   }
 
   void SetUp() override {

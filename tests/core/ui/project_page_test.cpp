@@ -19,7 +19,6 @@
 #include "core/ui/processing_view.h"
 #include "core/ui/step_indicator.h"
 #include "core/ui/toast.h"
-#include "media/morvelin_native_plugin.h"
 #include "pipeline_fixture.h"
 #include "ui_test.h"
 
@@ -86,7 +85,7 @@ class ProjectPageTest : public UiTest {
       dirs.write("XDG_VIDEOS_DIR=\"" + videosFolder().toUtf8() + "\"\n");
       dirs.close();
       pipeline_fixture::dataFolderWithModel(home().path());
-      media::registerMorvelinNativePlugin();
+      useRealMediaEngine();
       startUp();
       return true;
     }();
