@@ -47,10 +47,47 @@ private:
     std::vector<float> own_;
 };
 
-// out[c] = sum_j p[j] * v[j][c] for c < n_out, v being n rows of leading
-// dimension ld: attention weights applied to the rows of values, each
-// channel's sum in the reference engine's order for a product of length n.
-void weighted_values(const float* p, int64_t n, const float* v, int64_t ld, int64_t n_out, float* out);
+// Rows of values: row j < split at first + j * ld, any other below `end` at
+// rest + j * ld, and from `end` on rows of zeros (masked cells, whose
+// weights are zero: they keep their place in the order of the sums without
+// being read). A sequence that shares a prompt reads the prompt's rows where
+// the sequence that decoded the prompt keeps them, and its own after them.
+struct ValueRows {
+    // The widest row of zeros; wider rows are never cut short by `end`.
+    static constexpr int64_t kZeroWidth = 256;
+
+    const float* first = nullptr;
+    const float* rest = nullptr;
+    int64_t split = 0;
+    int64_t ld = 0;
+    int64_t end = INT64_MAX;
+    int64_t channel = 0;  // of the first value each row gives
+
+    static ValueRows of(const float* v, int64_t ld) { return {v, v, 0, ld}; }
+    const float* row(int64_t j) const {
+        if (j >= end) return zeros();
+        return (j < split ? first : rest) + j * ld + channel;
+    }
+    // The same rows from channel c on.
+    ValueRows from_channel(int64_t c) const {
+        ValueRows v = *this;
+        v.channel += c;
+        return v;
+    }
+
+private:
+    static const float* zeros();
+};
+
+// out[c] = sum_j p[j] * v[j][c] for j < n and c < n_out: attention weights
+// applied to the rows of values, each channel's sum in the reference
+// engine's order for a product of length n.
+void weighted_values(const float* p, int64_t n, const ValueRows& v, int64_t n_out, float* out);
+// The same for `rows` rows of weights (row r at p + r * ldp, its result at
+// out + r * ldo), each with exactly the sums it gets alone; the values are
+// read once for several rows.
+void weighted_values_rows(const float* p, int64_t ldp, int64_t rows, int64_t n, const ValueRows& v, int64_t n_out,
+                          float* out, int64_t ldo);
 
 // Fills `cross` for the encoder output [n_audio_ctx][state]. Its keys and
 // values are made in `memory` (grown when too small), which may be the

@@ -29,9 +29,11 @@ public:
     explicit DecoderSequence(const Model& model);
 
     int n_past() const { return n_past_; }
-    void reset() { n_past_ = 0; }
-    // Takes over the cached positions of `other` (a shared prompt).
-    void copy_prefix_from(const DecoderSequence& other);
+    void reset();
+    // Continues after the cached positions of `other` (a shared prompt),
+    // reading them where `other` keeps them: `other` may go on decoding, but
+    // must be neither reset nor destroyed while this sequence is in use.
+    void share_prefix_of(const DecoderSequence& other);
 
     // Feeds `tokens` at positions n_past .. n_past + n - 1 and returns the
     // logits of the last `n_logits` positions, [n_logits][n_vocab].
@@ -52,6 +54,10 @@ private:
     int n_past_ = 0;
     std::vector<Cells> k_;  // per layer [n_text_ctx][state], pre-scaled
     std::vector<Cells> v_;  // per layer [n_text_ctx][state]
+    // The first n_shared_ positions are read from these cells of another
+    // sequence, per layer, instead of k_ and v_.
+    int n_shared_ = 0;
+    std::vector<const float*> shared_k_, shared_v_;
     DecoderRows rows_;
 };
 

@@ -345,11 +345,11 @@ void Run::decode_temperature(const std::vector<int32_t>& prompt, float temperatu
     const int n_dec = temperature > 0.0f ? kBestOf : 1;
     const size_t n_vocab = static_cast<size_t>(model_.hp.n_vocab);
     while (seqs_.size() < static_cast<size_t>(n_dec)) seqs_.emplace_back(model_);
-    // The candidates share the prompt: it is decoded once and its cache copied.
+    // The candidates share the prompt: it is decoded once and its cache read in place.
     seqs_.front().reset();
     const std::vector<float> prompt_logits = seqs_.front().feed(prompt, cross_, pool_);
     cancel_.check();
-    for (int j = 1; j < n_dec; ++j) seqs_[static_cast<size_t>(j)].copy_prefix_from(seqs_.front());
+    for (int j = 1; j < n_dec; ++j) seqs_[static_cast<size_t>(j)].share_prefix_of(seqs_.front());
     {
         // Probability of "no speech" from the unfiltered logits after the prompt.
         const float mx = *std::max_element(prompt_logits.begin(), prompt_logits.end());

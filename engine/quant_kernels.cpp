@@ -484,7 +484,46 @@ struct QuantActivations {
     std::vector<float> s;
 };
 
+#if MVW_X86
+// Eight blocks' worth of the scalar form below at a time: the same maximum,
+// the same product x * (127 / max) rounded half to even by the conversion
+// (the default rounding mode, as nearbyint), the same exact integer sum.
+__attribute__((target("avx2,fma"))) void quantize_activation_row_avx2(const float* x, int64_t n, int8_t* q, float* d,
+                                                                      float* s) {
+    const __m256 sign_bit = _mm256_set1_ps(-0.0f);
+    for (int64_t b = 0; b < n / 32; ++b) {
+        const float* xb = x + b * 32;
+        __m256 v[4];
+        for (int j = 0; j < 4; ++j) v[j] = _mm256_loadu_ps(xb + 8 * j);
+        __m256 m = _mm256_max_ps(_mm256_max_ps(_mm256_andnot_ps(sign_bit, v[0]), _mm256_andnot_ps(sign_bit, v[1])),
+                                 _mm256_max_ps(_mm256_andnot_ps(sign_bit, v[2]), _mm256_andnot_ps(sign_bit, v[3])));
+        __m128 m4 = _mm_max_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1));
+        m4 = _mm_max_ps(m4, _mm_movehl_ps(m4, m4));
+        m4 = _mm_max_ss(m4, _mm_movehdup_ps(m4));
+        const float amax = _mm_cvtss_f32(m4);
+        const float dd = amax / 127.0f;
+        const __m256 id = _mm256_set1_ps(amax != 0.0f ? 127.0f / amax : 0.0f);
+        __m256i c[4];
+        for (int j = 0; j < 4; ++j) c[j] = _mm256_cvtps_epi32(_mm256_mul_ps(v[j], id));
+        const __m256i total = _mm256_add_epi32(_mm256_add_epi32(c[0], c[1]), _mm256_add_epi32(c[2], c[3]));
+        __m128i t4 = _mm_add_epi32(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+        t4 = _mm_add_epi32(t4, _mm_shuffle_epi32(t4, 0x4e));
+        t4 = _mm_add_epi32(t4, _mm_shuffle_epi32(t4, 0xb1));
+        const int sum = _mm_cvtsi128_si32(t4);
+        // Packing works within 128-bit halves: put the eight 4-byte groups back in order.
+        const __m256i w = _mm256_packs_epi16(_mm256_packs_epi32(c[0], c[1]), _mm256_packs_epi32(c[2], c[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + b * 32),
+                            _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+        d[b] = round_to_f16(dd);
+        s[b] = round_to_f16(dd * static_cast<float>(sum));
+    }
+}
+#endif
+
 void quantize_activation_row(const float* x, int64_t n, int8_t* q, float* d, float* s) {
+#if MVW_X86
+    if (g_simd) return quantize_activation_row_avx2(x, n, q, d, s);
+#endif
     for (int64_t b = 0; b < n / 32; ++b) {
         const float* xb = x + b * 32;
         float amax = 0.0f;
@@ -697,8 +736,7 @@ __attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatri
     const int64_t nb = qa.blocks;
     const __m256i offset = _mm256_set1_epi8(static_cast<char>(l.offset));
     const __m256i ones = _mm256_set1_epi16(1);
-    __m256i lane[NX];
-    for (int i = 0; i < NX; ++i) lane[i] = _mm256_set1_epi32(i);
+    alignas(32) float scale_of[8];  // read back one row at a time: a broadcast load costs no arithmetic
     for (int64_t r = r0; r < r1; ++r) {
         const uint8_t* row = wm.row(r);
         __m256 acc[NX];
@@ -709,8 +747,8 @@ __attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatri
             const __m256i w = block_codes_avx2(l, blk, offset);
             const __m256i aw = unsigned_codes ? w : _mm256_abs_epi8(w);
             // scales[i] = d_w * d_x[i] and corr[i] += m_w * s_x[i], exactly as one row at a time.
-            const __m256 scales =
-                _mm256_mul_ps(_mm256_set1_ps(_cvtsh_ss(load_u16(blk))), _mm256_loadu_ps(&rs.d[b * 8]));
+            _mm256_store_ps(scale_of,
+                            _mm256_mul_ps(_mm256_set1_ps(_cvtsh_ss(load_u16(blk))), _mm256_loadu_ps(&rs.d[b * 8])));
             if (has_min)
                 corr = _mm256_add_ps(corr, _mm256_mul_ps(_mm256_set1_ps(_cvtsh_ss(load_u16(blk + l.min_at))),
                                                          _mm256_loadu_ps(&rs.s[b * 8])));
@@ -719,7 +757,7 @@ __attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatri
                 const __m256i xq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa.q.data() + xi * 32));
                 const __m256i prod = _mm256_maddubs_epi16(aw, unsigned_codes ? xq : _mm256_sign_epi8(xq, w));
                 const __m256 sum = _mm256_cvtepi32_ps(_mm256_madd_epi16(prod, ones));
-                acc[i] = _mm256_fmadd_ps(sum, _mm256_permutevar8x32_ps(scales, lane[i]), acc[i]);
+                acc[i] = _mm256_fmadd_ps(sum, _mm256_broadcast_ss(&scale_of[i]), acc[i]);
             }
         }
         alignas(32) float c[8];

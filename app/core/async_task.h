@@ -111,8 +111,8 @@ struct AsyncTask::promise_type {
   // Await only named futures and tasks (`auto saved = project.save(); co_await saved;`): this
   // compiler destroys some temporaries of a `co_await` expression twice, so the operand holds none.
   template <typename T>
-  QFutureAwaiter<T> await_transform(const QFuture<T> &future) const {
-    return QFutureAwaiter<T>{future, owner};
+  QFutureAwaiter<T> await_transform(const QFuture<T> &awaited) const {
+    return QFutureAwaiter<T>{awaited, owner};
   }
   QFutureAwaiter<void> await_transform(const AsyncTask &task) const { return QFutureAwaiter<void>{task.future, owner}; }
 };

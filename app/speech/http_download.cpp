@@ -1,13 +1,12 @@
 #include "speech/http_download.h"
 
+#include "speech/curl_handles.h"
 #include "speech/worker_thread.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <curl/curl.h>
 #include <memory>
-#include <mutex>
 
 namespace vexila {
 
@@ -21,20 +20,6 @@ constexpr long kReceiveBufferBytes = 512 * 1024;
 bool isRedirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlCleanup {
-  void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-  void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-  void operator()(CURLU *url) const { curl_url_cleanup(url); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
-using CurlHeaders = std::unique_ptr<curl_slist, CurlCleanup>;
-using CurlUrl = std::unique_ptr<CURLU, CurlCleanup>;
 
 // The address a location header points to, read relative to the address that sent it.
 std::optional<QByteArray> resolveLocation(const QByteArray &current, const QByteArray &location) {
@@ -82,7 +67,7 @@ class Transfer {
 
   std::optional<DownloadError> run() {
     if (_shouldStop()) return cancelledDownload();
-    CurlHandle curl(curl_easy_init());
+    CurlHandle curl = newCurlHandle();
     if (!curl) return failedDownload(QStringLiteral("Không khởi tạo được kết nối tải về."));
     CurlHeaders headers(rangeHeader());
     configure(curl.get(), headers.get());
@@ -274,7 +259,6 @@ struct ProgressRelay {
 
 void startHttpDownload(const HttpDownloadRequest &request, CancelFlag cancelled, QObject *owner,
                        HttpDownloadCallbacks callbacks) {
-  initCurlOnce();
   auto relay = std::make_shared<ProgressRelay>();
   auto work = [relay, request, cancelled, onProgress = callbacks.onProgress](WorkerThread &worker) {
     auto shouldStop = [&worker, cancelled] { return worker.stopRequested() || (cancelled && cancelled->load()); };

@@ -1,15 +1,13 @@
 #include "youtube/youtube_thumbnail.h"
 
 #include "core/atomic_file.h"
+#include "speech/curl_handles.h"
 #include "speech/worker_thread.h"
 #include "youtube/youtube_video_id.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
-#include <curl/curl.h>
-#include <memory>
-#include <mutex>
 #include <system_error>
 
 namespace vexila {
@@ -40,15 +38,9 @@ int checkStop(void *worker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const WorkerThread *>(worker)->stopRequested() ? 1 : 0;
 }
 
-struct CurlCleanup {
-  void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-};
-
 // The body of a 200 answer at `url`, or nothing.
 std::optional<QByteArray> download(const QString &url, const WorkerThread &worker) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
+  const CurlHandle curl = newCurlHandle();
   if (!curl) return std::nullopt;
   Body body;
   const QByteArray address = url.toUtf8();

@@ -112,7 +112,7 @@ double best_of_5_step_ms(const mvw::Model &model, const mvw::CrossCache &cross, 
     seqs[0].feed({50258, 50259, 50359, 50364}, cross, pool);
     std::vector<mvw::DecoderSequence *> all;
     for (auto &seq : seqs) {
-      if (&seq != &seqs[0]) seq.copy_prefix_from(seqs[0]);
+      if (&seq != &seqs[0]) seq.share_prefix_of(seqs[0]);
       all.push_back(&seq);
     }
     mvw::DecoderBatch batch(model);

@@ -49,14 +49,6 @@ double threadCpuSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-Segment cue(qint64 start, qint64 end, const QString &text) {
-  Segment segment;
-  segment.startMs = start;
-  segment.endMs = end;
-  segment.text = text;
-  return segment;
-}
-
 // A project in `data` around a copy of `clip`, with `cues`.
 ProjectPtr projectWith(const QString &data, const QString &clip, QSize size, qint64 durationMs, Segments cues) {
   static int count = 0;
@@ -98,11 +90,11 @@ void playback(const QString &data, int seconds) {
                  QString::number(seconds + 2), "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", clip});
   Segments cues;
   for (qint64 start = 0; start < (seconds + 2) * 1000; start += 4000)
-    cues.append(cue(start, start + 3800, "một hai ba bốn năm sáu bảy tám chín mười"));
+    cues.append(Segment{start, start + 3800, "một hai ba bốn năm sáu bảy tám chín mười"});
   ProjectPtr project = projectWith(data, clip, QSize(1920, 1080), (seconds + 2) * 1000, cues);
   for (Segment &line : project->segments)
     for (qsizetype i = 0; i < 10; ++i)
-      project->words.append(cue(line.startMs + i * 380, line.startMs + (i + 1) * 380, line.text.split(' ')[i]));
+      project->words.append(Segment{line.startMs + i * 380, line.startMs + (i + 1) * 380, line.text.split(' ')[i]});
   project->style = project->style.copyWith({.karaoke = true});
   OpenEditor open(project, data);
   VideoFeed &feed = open.editor->feed();
@@ -133,7 +125,7 @@ void playback(const QString &data, int seconds) {
 }
 
 void overlay() {
-  Segments cues = {cue(0, 4000, "Mẹo thứ hai: quay ở nơi có ánh sáng tự nhiên, tránh đèn chiếu thẳng vào mặt")};
+  Segments cues = {Segment{0, 4000, "Mẹo thứ hai: quay ở nơi có ánh sáng tự nhiên, tránh đèn chiếu thẳng vào mặt"}};
   // A new project's style (a preset), with karaoke.
   const SubtitleStyle style = Project("1", "/tmp", currentTimestamp(), "vi").style.copyWith({.karaoke = true});
   FrameState state{.cue = 0, .word = 0, .progress = 1, .hook = -1, .bar = -2};
@@ -173,7 +165,7 @@ void largeProject(const QString &data) {
                                "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
   Segments cues;
   for (int i = 0; i < 3000; ++i)
-    cues.append(cue(i * 2000, i * 2000 + 1800, QString("câu số %1 nói về phụ đề tiếng Việt thật là đẹp").arg(i)));
+    cues.append(Segment{i * 2000, i * 2000 + 1800, QString("câu số %1 nói về phụ đề tiếng Việt thật là đẹp").arg(i)});
   ProjectPtr project = projectWith(data, clip, QSize(1920, 1080), 6'000'000, cues);
   QElapsedTimer clock;
   clock.start();

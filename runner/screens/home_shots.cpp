@@ -166,7 +166,9 @@ AppServices &downloadingServices() {
     const QString base = stallingServer();
     services = std::make_unique<AppServices>(folder.path(), settings(), modelCatalogue({base, base}));
     const ModelCatalogue &catalogue = services->models().catalogue();
-    QFile(services->models().path(catalogue.voiceActivity)).open(QIODevice::WriteOnly);
+    // The voice-activity model counts as present only with its catalogue size.
+    QFile voiceActivity(services->models().path(catalogue.voiceActivity));
+    if (voiceActivity.open(QIODevice::WriteOnly)) voiceActivity.resize(catalogue.voiceActivity.sizeBytes);
     for (const QString name : {"ggml-base-q5_1.bin", "talk.wav", "clip.segments.json"})
       QFile(QDir(folder.path()).filePath(name)).open(QIODevice::WriteOnly);
     QFile::copy(sampleClip(), QDir(folder.path()).filePath("clip_h264.mp4"));

@@ -15,6 +15,14 @@ using namespace vexila;
 
 namespace {
 
+// The program's application, made on first use and kept to its end: the global thread pool the
+// other tests of this program use goes down with an application.
+QCoreApplication &application() {
+  static int argc = 0;
+  static auto *app = new QCoreApplication(argc, nullptr);
+  return *app;
+}
+
 // Waits for `future` while serving the main thread's events, as a screen would.
 template <typename T>
 void serveUntilDone(const QFuture<T> &future) {
@@ -37,8 +45,7 @@ AsyncTask failHalfway(int &reached) {
 }
 
 TEST(AsyncTask, ResumesOnTheMainThreadWithResultsAndErrors) {
-  int argc = 0;
-  QCoreApplication app(argc, nullptr);
+  QCoreApplication &app = application();
 
   int total = 0;
   QThread *resumedOn = nullptr;
@@ -86,8 +93,7 @@ AsyncTask awaitTask(AsyncTask task, bool &abandoned) {
 }
 
 TEST(AsyncTask, AMemberCoroutineDiesWithItsObject) {
-  int argc = 0;
-  QCoreApplication app(argc, nullptr);
+  application();
   for (const bool deleteOwner : {false, true}) {
     QPromise<void> gate;
     gate.start();

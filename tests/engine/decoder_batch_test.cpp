@@ -41,7 +41,7 @@ Logits decode_together(const mvw::Model &model, const mvw::CrossCache &cross, co
                        std::vector<mvw::DecoderSequence> &seqs, mvw::ThreadPool &pool) {
   seqs[0].reset();
   seqs[0].feed(prompt, cross, pool);
-  for (int j = 1; j < kCandidates; ++j) seqs[j].copy_prefix_from(seqs[0]);
+  for (int j = 1; j < kCandidates; ++j) seqs[j].share_prefix_of(seqs[0]);
   mvw::DecoderBatch batch(model);
   Logits out(kCandidates);
   const size_t n_vocab = static_cast<size_t>(model.hp.n_vocab);

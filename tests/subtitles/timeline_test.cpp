@@ -6,14 +6,6 @@ using namespace vexila;
 
 namespace {
 
-Segment cue(qint64 start, qint64 end, const QString &text) {
-  Segment s;
-  s.startMs = start;
-  s.endMs = end;
-  s.text = text;
-  return s;
-}
-
 Timeline plain(Segments cues, qint64 duration, qint64 hookMs = 0, bool animate = false) {
   return Timeline(std::move(cues), {}, false, animate, hookMs, duration);
 }
@@ -21,7 +13,7 @@ Timeline plain(Segments cues, qint64 duration, qint64 hookMs = 0, bool animate =
 }  // namespace
 
 TEST(Timeline, EndOfACueIsOutsideIt) {
-  const Timeline timeline = plain({cue(1000, 2000, "a")}, 5000);
+  const Timeline timeline = plain({Segment{1000, 2000, "a"}}, 5000);
   EXPECT_EQ(timeline.stateAt(1000).cue, 0);
   EXPECT_EQ(timeline.stateAt(1999).cue, 0);
   EXPECT_EQ(timeline.stateAt(2000).cue, -1);
@@ -29,7 +21,7 @@ TEST(Timeline, EndOfACueIsOutsideIt) {
 }
 
 TEST(Timeline, WithoutAnimationEverythingIsSettled) {
-  const Timeline timeline = plain({cue(0, 2000, "a")}, 5000, 3000);
+  const Timeline timeline = plain({Segment{0, 2000, "a"}}, 5000, 3000);
   const FrameState state = timeline.stateAt(10);
   EXPECT_EQ(state.progress, 1);
   EXPECT_EQ(state.hook, 1);
@@ -38,7 +30,7 @@ TEST(Timeline, WithoutAnimationEverythingIsSettled) {
 }
 
 TEST(Timeline, AnimationMovesInFortyMillisecondSteps) {
-  const Timeline timeline = plain({cue(1000, 3000, "a")}, 5000, 0, true);
+  const Timeline timeline = plain({Segment{1000, 3000, "a"}}, 5000, 0, true);
   struct Case {
     qint64 ms;
     double progress;
@@ -60,12 +52,12 @@ TEST(Timeline, HookShowsUntilItsEndAndAnimatesFromZero) {
 }
 
 TEST(Timeline, KaraokeWordFollowsTheRecognisedWords) {
-  const Segments words = {cue(1000, 1400, "xin"), cue(1500, 1900, "chào"), cue(2000, 2500, "bạn")};
-  const Timeline timeline({cue(1000, 3000, "Xin chào bạn")}, words, true, false, 0, 5000);
+  const Segments words = {Segment{1000, 1400, "xin"}, Segment{1500, 1900, "chào"}, Segment{2000, 2500, "bạn"}};
+  const Timeline timeline({Segment{1000, 3000, "Xin chào bạn"}}, words, true, false, 0, 5000);
   EXPECT_EQ(timeline.stateAt(1000).word, 0);
   EXPECT_EQ(timeline.stateAt(1600).word, 1);
   EXPECT_EQ(timeline.stateAt(2100).word, 2);
-  const Timeline off({cue(1000, 3000, "Xin chào bạn")}, words, false, false, 0, 5000);
+  const Timeline off({Segment{1000, 3000, "Xin chào bạn"}}, words, false, false, 0, 5000);
   EXPECT_EQ(off.stateAt(1600).word, -1);
 }
 
@@ -73,8 +65,9 @@ TEST(Timeline, KaraokeWordTimesAreTheSameWhetherFoundByBisectionBorrowedOrSearch
   // Words in time order are found by bisection; a word out of order makes the time line look
   // at every word; a previous time line lends the times of the cues it had.
   Segments words;
-  for (int i = 0; i < 12; ++i) words.append(cue(1000 + 500 * i, 1400 + 500 * i, QString("w%1").arg(i)));
-  const Segments cues = {cue(1000, 3000, "w0 w1 w2 w3"), cue(3000, 5000, "w4 w5 x w7"), cue(5000, 7000, "w8 w10")};
+  for (int i = 0; i < 12; ++i) words.append(Segment{1000 + 500 * i, 1400 + 500 * i, QString("w%1").arg(i)});
+  const Segments cues = {Segment{1000, 3000, "w0 w1 w2 w3"}, Segment{3000, 5000, "w4 w5 x w7"},
+                         Segment{5000, 7000, "w8 w10"}};
   Segments shuffled = words;
   std::swap(shuffled[3], shuffled[9]);
   const Timeline ordered(cues, words, true, false, 0, 8000);
@@ -91,7 +84,7 @@ TEST(Timeline, KaraokeWordTimesAreTheSameWhetherFoundByBisectionBorrowedOrSearch
 }
 
 TEST(Timeline, FramesGiveOneRecordPerCueAndNoneForSilence) {
-  const Timeline timeline = plain({cue(1000, 2000, "a"), cue(3000, 4000, "b")}, 5000);
+  const Timeline timeline = plain({Segment{1000, 2000, "a"}, Segment{3000, 4000, "b"}}, 5000);
   const std::vector<TimelineFrame> frames = timeline.frames();
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0], (TimelineFrame{1000, 2000, {0, -1, 1, -1, -2}}));
@@ -99,14 +92,14 @@ TEST(Timeline, FramesGiveOneRecordPerCueAndNoneForSilence) {
 }
 
 TEST(Timeline, TouchingCuesStaySeparateRecords) {
-  const std::vector<TimelineFrame> frames = plain({cue(1000, 2000, "a"), cue(2000, 3000, "b")}, 5000).frames();
+  const std::vector<TimelineFrame> frames = plain({Segment{1000, 2000, "a"}, Segment{2000, 3000, "b"}}, 5000).frames();
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].endMs, 2000);
   EXPECT_EQ(frames[1].startMs, 2000);
 }
 
 TEST(Timeline, AnimatedCueHasSevenSteps) {
-  const std::vector<TimelineFrame> frames = plain({cue(1000, 2000, "a")}, 5000, 0, true).frames();
+  const std::vector<TimelineFrame> frames = plain({Segment{1000, 2000, "a"}}, 5000, 0, true).frames();
   ASSERT_EQ(frames.size(), 7u);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(frames[i].startMs, 1000 + 40 * i);
@@ -117,8 +110,8 @@ TEST(Timeline, AnimatedCueHasSevenSteps) {
 }
 
 TEST(Timeline, KaraokeAddsOneRecordPerWordStart) {
-  const Segments words = {cue(1000, 1400, "xin"), cue(1500, 1900, "chào")};
-  const Timeline timeline({cue(1000, 3000, "xin chào")}, words, true, false, 0, 5000);
+  const Segments words = {Segment{1000, 1400, "xin"}, Segment{1500, 1900, "chào"}};
+  const Timeline timeline({Segment{1000, 3000, "xin chào"}}, words, true, false, 0, 5000);
   const std::vector<TimelineFrame> frames = timeline.frames();
   ASSERT_EQ(frames.size(), 2u);
   // A word stays coloured in the gap before the next word starts.
@@ -128,7 +121,7 @@ TEST(Timeline, KaraokeAddsOneRecordPerWordStart) {
 
 TEST(Timeline, WithABarFramesCoverTheWholeVideo) {
   const qint64 duration = 10000;
-  const Timeline timeline({cue(2000, 3000, "a")}, {}, false, false, 0, duration,
+  const Timeline timeline({Segment{2000, 3000, "a"}}, {}, false, false, 0, duration,
                           [&](qint64 ms) { return int(std::clamp<qint64>(ms * 80 / duration, 0, 80)); });
   const std::vector<TimelineFrame> frames = timeline.frames();
   ASSERT_FALSE(frames.empty());

@@ -1,6 +1,7 @@
 #include "core/ui/download_bar.h"
 
 #include "core/ui/circle_button.h"
+#include "core/ui/tabular_figures.h"
 #include "core/ui/theme.h"
 
 #include <QPainter>
@@ -16,6 +17,7 @@ DownloadBar::DownloadBar(qint64 totalBytes, QWidget *parent)
       _animation(new QVariantAnimation(this)),
       _stop(new CircleButton("stop", false, 36, QStringLiteral("Dừng tải"), this)) {
   setFixedHeight(48);
+  _stop->resize(_stop->sizeHint());  // placed by hand, outside any layout
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   _animation->setDuration(300);
   connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -54,15 +56,23 @@ void DownloadBar::paintEvent(QPaintEvent *) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(colors.soft);
   painter.drawRoundedRect(track, 24, 24);
+  const QRectF filled(0, 0, track.width() * _shown, track.height());
   painter.save();
-  painter.setClipRect(QRectF(0, 0, track.width() * _shown, track.height()));
+  painter.setClipRect(filled);
   painter.setBrush(colors.accent);
   painter.drawRoundedRect(track, 24, 24);
   painter.restore();
-  QFont font = textFont(TextRole::label);
-  painter.setFont(font);
-  painter.setPen(colors.dark && _shown < 0.5 ? colors.ink : onAccent());
-  painter.drawText(rect().adjusted(16, 0, -48, 0), Qt::AlignCenter, text());
+  // The text takes the colour that reads on what lies under each part of it: the filled part
+  // of the bar, or the track still empty.
+  painter.setFont(textFont(TextRole::label));
+  const QRect textBox = rect().adjusted(16, 0, -48, 0);
+  for (const bool onFill : {true, false}) {
+    painter.save();
+    painter.setClipRect(onFill ? filled : QRectF(filled.topRight(), track.bottomRight()));
+    painter.setPen(onFill ? onAccent() : colors.ink);
+    drawFigures(painter, textBox, Qt::AlignCenter, text());
+    painter.restore();
+  }
 }
 
 }  // namespace vexila

@@ -3,6 +3,7 @@
 #include "core/ui/house_style.h"
 #include "core/ui/icons.h"
 #include "core/ui/soft_card.h"
+#include "core/ui/tabular_figures.h"
 #include "core/ui/theme.h"
 #include "speech/downloads.h"
 
@@ -60,16 +61,13 @@ void DownloadCard::paintEvent(QPaintEvent *) {
   painter.setPen(colors.ink);
   painter.drawText(QRect(inner.left(), inner.top(), 26, 26), Qt::AlignCenter, iconGlyph("download-simple"));
   const QFont label = textFont(TextRole::label);
-  QFont figures = label;
   const QString percent = percentText();
-  const int percentWidth = QFontMetrics(figures).horizontalAdvance(percent) + 4;
+  const int percentWidth = static_cast<int>(std::ceil(figuresWidth(label, percent))) + 4;
   painter.setFont(label);
   const QRect line(inner.left() + 36, inner.top(), inner.width() - 36 - percentWidth, 26);
   painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(label).elidedText(headline(), Qt::ElideRight, line.width()));
-  painter.setFont(figures);
-  painter.drawText(QRect(inner.right() - percentWidth, inner.top(), percentWidth, 26),
-                   Qt::AlignRight | Qt::AlignVCenter, percent);
+  drawFigures(painter, QRect(inner.right() - percentWidth, inner.top(), percentWidth, 26), Qt::AlignRight, percent);
   const QRectF track(inner.left(), inner.bottom() - 8, inner.width(), 8);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colors.line);

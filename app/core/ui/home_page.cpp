@@ -21,6 +21,8 @@
 #include "core/ui/project_actions.h"
 #include "core/ui/project_grid_view.h"
 #include "core/ui/project_page.h"
+#include "core/ui/search_field.h"
+#include "core/ui/soft_card.h"
 #include "core/ui/theme.h"
 #include "core/ui/toast.h"
 #include "core/ui/video_picker.h"
@@ -71,27 +73,33 @@ HomePage::HomePage(AppServices &services, QWidget *parent)
       _create(new QPushButton(iconImage("plus", 18, appColors().onInk), QStringLiteral("Tạo dự án"))),
       _settings(new CircleButton("gear", false, 44, QStringLiteral("Cài đặt"))),
       _download(new DownloadCard(services.downloads())),
-      _search(new QLineEdit),
+      _search(new SearchField(QStringLiteral("Tìm theo tên hoặc nội dung phụ đề"))),
       _content(new QStackedWidget),
       _grid(new ProjectGridView),
       _noMatch(new QLabel(QStringLiteral("Không có dự án khớp"))),
       _empty(new HomeEmptyState) {
   _filter->setSourceModel(_projects);
   _grid->setModel(_filter);
-  _search->setPlaceholderText(QStringLiteral("Tìm theo tên hoặc nội dung phụ đề"));
-  _search->addAction(iconImage("magnifying-glass", 18, appColors().muted), QLineEdit::LeadingPosition);
-  _search->setClearButtonEnabled(true);
   _search->setMaximumWidth(560);
   _noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   _noMatch->setContentsMargins(0, 40, 0, 0);
   setTextRole(_noMatch, TextRole::body);
 
+  // The grid runs from edge to edge and keeps the page's side margin inside itself; the
+  // download card's shadow lies in that margin too, so that its box lines up with the rest.
+  const auto inset = [](QWidget *widget, int side) {
+    auto *row = new QVBoxLayout;
+    row->setContentsMargins(side, 0, side, 0);
+    row->addWidget(widget);
+    return row;
+  };
+  constexpr int side = ProjectGridView::kSideRoom;
   auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 20, 24, 0);
+  layout->setContentsMargins(0, 20, 0, 0);
   layout->setSpacing(14);
-  layout->addWidget(header(_create, _settings));
-  layout->addWidget(_download);
-  layout->addWidget(_search);
+  layout->addLayout(inset(header(_create, _settings), side));
+  layout->addLayout(inset(_download, side - SoftCard::kShadowRoom));
+  layout->addLayout(inset(_search, side));
   _content->addWidget(_grid);
   _content->addWidget(_noMatch);
   _content->addWidget(_empty);

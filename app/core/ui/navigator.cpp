@@ -123,7 +123,10 @@ void Navigator::_showOnly(Page *page) {
   page->show();
   // The page takes the keys (Esc goes back) and Tab enters it; no control shows a focus ring
   // until the keyboard moves there.
-  if (!page->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+  // The window's focus widget, not the application's: a window not yet active (the first page
+  // of a starting program) has no application focus, but a page may already have taken its own.
+  QWidget *focus = window()->focusWidget();
+  if (focus != page && !page->isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::keyPressEvent(QKeyEvent *event) {

@@ -13,7 +13,6 @@
 #include "speech/model_catalogue.h"
 #include "speech/model_ratings.h"
 
-#include <QApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -278,7 +277,8 @@ void OnboardingPage::showEvent(QShowEvent *event) {
   Page::showEvent(event);
   // The guide itself takes the keys, so that the arrows turn its pages before Tab has moved
   // into it; no control shows a focus ring until the keyboard moves there.
-  if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+  QWidget *focus = window()->focusWidget();
+  if (focus != this && !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingPage::_mainAction() {

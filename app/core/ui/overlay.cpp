@@ -145,6 +145,12 @@ void Overlay::keyPressEvent(QKeyEvent *event) {
     close();
     return event->accept();
   }
+  // Until the keyboard has moved into the card, the arrows enter it as Tab does, so that a
+  // list of rows can be walked with them from the moment it opens.
+  if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && QApplication::focusWidget() == this) {
+    focusNextPrevChild(event->key() == Qt::Key_Down);
+    return event->accept();
+  }
   // Enter presses the focused button, as Space does (buttons outside dialogs ignore Enter).
   auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focused && focused->isEnabled() &&

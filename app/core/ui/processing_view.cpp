@@ -4,6 +4,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/scanning_thumb.h"
 #include "core/ui/step_indicator.h"
+#include "core/ui/tabular_figures.h"
 #include "core/ui/theme.h"
 
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ ProcessingView::ProcessingView(const ProcessingInput &input, std::function<qint6
       _stepStartedMs(_startedMs),
       _input(input),
       _picture(new ScanningThumb(input.thumbnail, input.aspect, 300)),
-      _percent(new QLabel),
+      _percent(new FiguresLabel),
       _activity(new QLabel),
       _time(mutedLine()),
       _stepper(new StepIndicator),

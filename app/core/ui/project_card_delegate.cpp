@@ -4,6 +4,7 @@
 #include "core/ui/house_style.h"
 #include "core/ui/icons.h"
 #include "core/ui/soft_card.h"
+#include "core/ui/tabular_figures.h"
 #include "core/ui/theme.h"
 
 #include <QFontMetrics>
@@ -217,8 +218,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
   painter->setFont(factsFont());
   painter->setPen(colors.muted);
   const QFontMetrics facts(factsFont());
-  painter->drawText(QRect(card.left(), y, card.width(), facts.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                    facts.elidedText(data->facts, Qt::ElideRight, card.width()));
+  drawFigures(*painter, QRect(card.left(), y, card.width(), facts.lineSpacing()), Qt::AlignLeft,
+              elidedFigures(factsFont(), data->facts, card.width()));
   paintActionsButton(*painter, actionsButtonRect(card, *data));
   painter->restore();
 }

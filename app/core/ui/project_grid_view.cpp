@@ -50,9 +50,11 @@ double ProjectGridView::cardWidthFor(int width) {
   return (width - (columns - 1) * kColumnGap) / static_cast<double>(columns);
 }
 
-int ProjectGridView::columns() const { return columnsFor(viewport()->width()); }
+int ProjectGridView::_cardsWidth() const { return std::max(0, width() - 2 * kSideRoom); }
 
-double ProjectGridView::cardWidth() const { return cardWidthFor(viewport()->width()); }
+int ProjectGridView::columns() const { return columnsFor(_cardsWidth()); }
+
+double ProjectGridView::cardWidth() const { return cardWidthFor(_cardsWidth()); }
 
 QRect ProjectGridView::_cardRect(int row) const {
   const int columns = this->columns();
@@ -62,7 +64,7 @@ QRect ProjectGridView::_cardRect(int row) const {
   const int line = row / columns;
   // Every card is as wide as the others (the picture's height follows the width, and titles
   // of one row must line up); only the places are rounded.
-  const int left = static_cast<int>(std::lround(column * (width + kColumnGap)));
+  const int left = kSideRoom + static_cast<int>(std::lround(column * (width + kColumnGap)));
   return QRect(left, kTopRoom + line * (height + kRowGap), static_cast<int>(width), height);
 }
 
@@ -106,8 +108,8 @@ QModelIndex ProjectGridView::indexAt(const QPoint &point) const {
   const double width = cardWidth();
   const int height = ProjectCardDelegate::cardHeight(static_cast<int>(width));
   const int line = (content.y() - kTopRoom) / (height + kRowGap);
-  const int column = static_cast<int>(content.x() / (width + kColumnGap));
-  if (content.y() < kTopRoom || column >= columns()) return {};
+  const int column = static_cast<int>((content.x() - kSideRoom) / (width + kColumnGap));
+  if (content.y() < kTopRoom || content.x() < kSideRoom || column >= columns()) return {};
   const int row = line * columns() + column;
   if (row >= model()->rowCount() || !_cardRect(row).contains(content)) return {};
   return model()->index(row, 0, rootIndex());

@@ -9,6 +9,8 @@ namespace vexila {
 // the width with 14 between them and 18 between rows, in the model's order. A click opens a
 // project, its "Thao tác" button, a right click, a long press or the Menu key (Shift+F10)
 // asks for its actions; Enter opens the current card, the arrow keys move between cards.
+// The grid spans its page from edge to edge: the cards keep `kSideRoom` on either side, where
+// their shadows show whole and the scroll bar has its place, and do not move when it shows.
 class ProjectGridView : public QAbstractItemView {
   Q_OBJECT
 
@@ -18,6 +20,7 @@ class ProjectGridView : public QAbstractItemView {
   static constexpr int kColumnGap = 14;
   static constexpr int kRowGap = 18;
   static constexpr int kMinCardWidth = 220;
+  static constexpr int kSideRoom = 24;
   static int columnsFor(int width);
   static double cardWidthFor(int width);
 
@@ -51,6 +54,7 @@ class ProjectGridView : public QAbstractItemView {
   void keyPressEvent(QKeyEvent *event) override;
 
  private:
+  int _cardsWidth() const;
   QRect _cardRect(int row) const;  // in content coordinates
   int _contentHeight() const;
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QLineEdit>
-
-class QAction;
+#include <QPixmap>
 
 namespace vexila {
 
 // The house's search field: a filled line edit with a magnifying glass in front and a clear
 // button, named for assistive technology by its placeholder. The glass takes the muted colour
-// of the theme in use and follows a theme change.
+// of the theme in use and follows a theme change; the text starts a small gap after it.
 class SearchField : public QLineEdit {
   Q_OBJECT
 
@@ -17,11 +16,12 @@ class SearchField : public QLineEdit {
 
  protected:
   void changeEvent(QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   void _paintGlass();
 
-  QAction *_glass;
+  QPixmap _glass;
 };
 
 }  // namespace vexila

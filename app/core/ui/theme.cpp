@@ -83,6 +83,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
   background: %field; color: %body; border: 2px solid transparent; border-radius: 22px;
   padding: 12px 18px; font-size: 15px; selection-background-color: %ink; selection-color: %onInk; }
 QPlainTextEdit, QTextEdit { border-radius: 18px; }
+QLineEdit[glass="true"] { padding-left: 0; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus { border-color: %focus; }
 QLineEdit:disabled, QComboBox:disabled { color: %muted; }
 QComboBox { padding-right: 36px; }

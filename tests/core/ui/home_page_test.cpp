@@ -14,7 +14,6 @@
 #include "core/ui/project_grid_view.h"
 #include "core/ui/project_page.h"
 #include "core/ui/toast.h"
-#include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
 #include "speech/model_catalogue.h"
 #include "ui_test.h"
@@ -26,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace vexila {
@@ -64,9 +64,7 @@ class HomePageTest : public UiTest {
  protected:
   static void SetUpTestSuite() {
     UiTest::SetUpTestSuite();
-    // The real media engine answers for the whole test program, as in the application.
-    static const bool engine = (media::registerMorvelinNativePlugin(), true);
-    (void)engine;
+    useRealMediaEngine();
   }
 
   void SetUp() override {
@@ -140,6 +138,26 @@ TEST_F(HomePageTest, TheSearchFieldShowsFromFiveProjects) {
   home->reload();
   ASSERT_TRUE(QTest::qWaitFor([&] { return home->projects()->rowCount() == 5; }));
   EXPECT_TRUE(home->searchField()->isVisible());
+}
+
+// In a narrow window the grid scrolls: its cards line up with the search field above and keep
+// clear of the scroll bar, so that their shadows show whole beside it.
+TEST_F(HomePageTest, TheScrollBarStaysClearOfTheCards) {
+  for (int i = 0; i < 8; ++i) makeProject();
+  HomePage *home = openHome({800, 900});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return home->projects()->rowCount() == 8; }));
+  ProjectGridView *grid = home->grid();
+  const QScrollBar *bar = grid->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(grid->columns(), 3);
+  constexpr int shadow = 12;  // where the cards' shadow still shows
+  for (int row = 0; row < grid->model()->rowCount(); ++row) {
+    const QRect card = grid->visualRect(grid->model()->index(row, 0)).translated(grid->viewport()->pos());
+    EXPECT_LE(card.right() + shadow, bar->mapTo(grid, QPoint()).x()) << row;
+    if (row % grid->columns() == 0) {
+      EXPECT_EQ(grid->mapTo(home, card.topLeft()).x(), home->searchField()->mapTo(home, QPoint()).x()) << row;
+    }
+  }
 }
 
 TEST_F(HomePageTest, AQueryFindsCueTextsWhateverTheirCase) {

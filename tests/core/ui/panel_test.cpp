@@ -86,6 +86,18 @@ TEST_F(PanelTest, ClickOutsideEscAndDraggingTheSheetDownDismiss) {
   EXPECT_EQ(openOverlay(navigator), nullptr);
 }
 
+// A panel opens with the keys on itself (no focus ring yet); the arrows then enter its rows.
+TEST_F(PanelTest, TheArrowsEnterTheRowsOfAPanelJustOpened) {
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+    Navigator *navigator = openWindow({1280, 820});
+    auto [panel, button] = openSample(navigator);
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), button);
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(QApplication::focusWidget(), button) << key;
+  }
+}
+
 TEST_F(PanelTest, TabStaysInsideTheOpenPanel) {
   Navigator *navigator = openWindow({1280, 820});
   auto *outside = new QPushButton("Bên ngoài", navigator);

@@ -19,7 +19,6 @@
 #include "core/ui/processing_view.h"
 #include "core/ui/step_indicator.h"
 #include "core/ui/toast.h"
-#include "media/morvelin_native_plugin.h"
 #include "pipeline_fixture.h"
 #include "ui_test.h"
 
@@ -86,7 +85,7 @@ class ProjectPageTest : public UiTest {
       dirs.write("XDG_VIDEOS_DIR=\"" + videosFolder().toUtf8() + "\"\n");
       dirs.close();
       pipeline_fixture::dataFolderWithModel(home().path());
-      media::registerMorvelinNativePlugin();
+      useRealMediaEngine();
       startUp();
       return true;
     }();
@@ -101,11 +100,13 @@ class ProjectPageTest : public UiTest {
     return await(services->projects().create(pipeline_fixture::speechVideo(), QStringLiteral("vi")));
   }
 
+  // Opens the page without running the event loop: a job the opening starts has not gone past its
+  // first step when this returns, however fast the machine (these clips are recognised in well
+  // under a second), so a test can still see it run and stop it.
   ProjectPage *open(const ProjectPtr &project) {
     navigator = openWindow(QSize(1100, 800));
     page = new ProjectPage(*services, project);
     navigator->push(page);
-    settle();
     return page;
   }
 

@@ -2,6 +2,7 @@
 
 #include "core/ui/navigator.h"
 #include "core/ui/theme.h"
+#include "media/morvelin_native_plugin.h"
 
 #include <QApplication>
 #include <QTest>
@@ -31,6 +32,13 @@ class UiTest : public ::testing::Test {
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return navigator;
+  }
+
+  // The real media engine answers the application's channels for the rest of the test program,
+  // as in the application. Made once: every registration adds an engine.
+  static void useRealMediaEngine() {
+    static const bool registered = (media::registerMorvelinNativePlugin(), true);
+    (void)registered;
   }
 
   // Lets a transition or an overlay's animation finish.

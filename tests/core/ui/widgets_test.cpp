@@ -1,9 +1,12 @@
 #include "core/ui/circle_button.h"
 #include "core/ui/pill.h"
+#include "core/ui/tabular_figures.h"
+#include "core/ui/theme.h"
 #include "core/ui/video_thumb.h"
 #include "ui_test.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace vexila {
@@ -21,6 +24,44 @@ TEST_F(WidgetsTest, VideoThumbHoldsItsAspectAndHeight) {
   EXPECT_EQ(square.pictureSize(1000), QSize(300, 300));
   const VideoThumb wide({}, 3.0, 300, false);
   EXPECT_EQ(wide.pictureSize(1000), QSize(534, 300));  // 1.78 wide per unit of height
+}
+
+// The rightmost column with ink of `text` drawn left-aligned by drawFigures.
+int rightmostInk(const QFont &font, const QString &text) {
+  QImage image(200, 40, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  drawFigures(painter, QRectF(10, 0, 180, 40), Qt::AlignLeft, text);
+  painter.end();
+  for (int x = image.width() - 1; x >= 0; --x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < 128) return x;
+  return -1;
+}
+
+// A figure that counts keeps the text after it in place: every digit takes the same width.
+TEST_F(WidgetsTest, CountingFiguresKeepTheTextAfterThemInPlace) {
+  const QFont font = textFont(TextRole::label);
+  // The interface font's own digits differ in width, or this would prove nothing.
+  ASSERT_NE(QFontMetricsF(font).horizontalAdvance("11%"), QFontMetricsF(font).horizontalAdvance("88%"));
+  const std::pair<QString, QString> pairs[] = {
+      {"11%", "88%"}, {"Đang tải 1% · 10/480 MB", "Đang tải 8% · 86/480 MB"}, {"0:01 đã chạy", "0:48 đã chạy"}};
+  for (const auto &[one, other] : pairs) {
+    EXPECT_DOUBLE_EQ(figuresWidth(font, one), figuresWidth(font, other)) << one.toStdString();
+    EXPECT_EQ(rightmostInk(font, one), rightmostInk(font, other)) << one.toStdString();
+  }
+  FiguresLabel label("11%");
+  label.setFont(font);
+  const QSize before = label.sizeHint();
+  label.setText("88%");
+  EXPECT_EQ(label.sizeHint(), before);
+
+  const QString facts = "1234 câu · 56 phút trước · song ngữ";
+  for (const qreal width : {40.0, 120.0, 400.0})
+    EXPECT_LE(figuresWidth(font, elidedFigures(font, facts, width)), width) << width;
+  EXPECT_EQ(elidedFigures(font, facts, 400), facts);
 }
 
 // How many pixels of the button's picture are close to `color`.

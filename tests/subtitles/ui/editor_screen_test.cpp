@@ -42,14 +42,6 @@ QString clip() {
   return path;
 }
 
-Segment cue(qint64 start, qint64 end, const QString &text) {
-  Segment segment;
-  segment.startMs = start;
-  segment.endMs = end;
-  segment.text = text;
-  return segment;
-}
-
 QAbstractButton *buttonNamed(QWidget *root, const QString &name) {
   for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
     if (button->accessibleName() == name || button->text() == name) return button;
@@ -66,8 +58,8 @@ class EditorScreenTest : public UiTest {
     project->width = 320;
     project->height = 180;
     project->durationMs = 12000;
-    project->segments = {cue(500, 1500, "một hai"), cue(2000, 3000, "ba bốn"), cue(4000, 5000, "năm sáu"),
-                         cue(6000, 7000, "bảy tám"), cue(9000, 10000, "chín mười")};
+    project->segments = {Segment{500, 1500, "một hai"}, Segment{2000, 3000, "ba bốn"}, Segment{4000, 5000, "năm sáu"},
+                         Segment{6000, 7000, "bảy tám"}, Segment{9000, 10000, "chín mười"}};
     project->cuts = {{7200, 8800}};
     project->save().waitForFinished();
   }
@@ -204,7 +196,7 @@ TEST_F(EditorScreenTest, UncutThenUndoBringsTheCutsBack) {
 
 TEST_F(EditorScreenTest, NewCuesOfAFinishedJobAreShown) {
   EditorScreen *editor = openEditor();
-  project->segments = {cue(100, 900, "mới")};
+  project->segments = {Segment{100, 900, "mới"}};
   session->reload();  // as the project page does when a job left new cues
   auto *list = editor->findChild<CueListView *>();
   EXPECT_EQ(list->model()->rowCount(), 1);

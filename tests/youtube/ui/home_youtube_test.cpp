@@ -11,7 +11,6 @@
 #include "core/ui/project_grid_view.h"
 #include "core/ui/toast.h"
 #include "local_http_server.h"
-#include "media/morvelin_native_plugin.h"
 #include "media/ui/importer.h"
 #include "youtube/ui/youtube_player.h"
 #include "youtube/ui/youtube_watch_page.h"
@@ -43,8 +42,7 @@ class HomeYoutubeTest : public UiTest {
  protected:
   static void SetUpTestSuite() {
     UiTest::SetUpTestSuite();
-    static const bool engine = (media::registerMorvelinNativePlugin(), true);
-    (void)engine;
+    useRealMediaEngine();
   }
 
   void SetUp() override {

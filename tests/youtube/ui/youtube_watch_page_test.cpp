@@ -6,7 +6,6 @@
 #include "core/app_settings.h"
 #include "core/project_store.h"
 #include "core/ui/overlay.h"
-#include "media/morvelin_native_plugin.h"
 #include "pipeline_fixture.h"
 #include "speech/model_store.h"
 #include "youtube/ui/youtube_cue_list.h"
@@ -70,8 +69,7 @@ bool showsText(QWidget *root, const QString &text) {
 class YoutubeWatchPageTest : public UiTest {
  protected:
   void SetUp() override {
-    static const bool engine = (media::registerMorvelinNativePlugin(), true);
-    (void)engine;
+    useRealMediaEngine();
     qputenv("TMPDIR", QFile::encodeName(_tmp.path()));
     QFile::copy(QStringLiteral(VEXILA_FIXTURES_DIR "/models/tiny-random-q5_1.bin"),
                 _data.filePath("ggml-base-q5_1.bin"));
