@@ -245,6 +245,11 @@ int64_t weighted_values_avx2_rows(const float* p, int64_t ldp, int64_t rows, int
 
 }  // namespace
 
+const float* ValueRows::zeros() {
+    static const float row[kZeroWidth] = {};
+    return row;
+}
+
 void weighted_values(const float* p, int64_t n, const ValueRows& v, int64_t n_out, float* out) {
     int64_t c = 0;
 #if MVW_X86

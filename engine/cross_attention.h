@@ -47,19 +47,36 @@ private:
     std::vector<float> own_;
 };
 
-// Rows of values: row j < split at first + j * ld, any other at rest + j * ld.
-// A sequence that shares a prompt reads the prompt's rows where the
-// sequence that decoded the prompt keeps them, and its own after them.
+// Rows of values: row j < split at first + j * ld, any other below `end` at
+// rest + j * ld, and from `end` on rows of zeros (masked cells, whose
+// weights are zero: they keep their place in the order of the sums without
+// being read). A sequence that shares a prompt reads the prompt's rows where
+// the sequence that decoded the prompt keeps them, and its own after them.
 struct ValueRows {
+    // The widest row of zeros; wider rows are never cut short by `end`.
+    static constexpr int64_t kZeroWidth = 256;
+
     const float* first = nullptr;
     const float* rest = nullptr;
     int64_t split = 0;
     int64_t ld = 0;
+    int64_t end = INT64_MAX;
+    int64_t channel = 0;  // of the first value each row gives
 
     static ValueRows of(const float* v, int64_t ld) { return {v, v, 0, ld}; }
-    const float* row(int64_t j) const { return (j < split ? first : rest) + j * ld; }
+    const float* row(int64_t j) const {
+        if (j >= end) return zeros();
+        return (j < split ? first : rest) + j * ld + channel;
+    }
     // The same rows from channel c on.
-    ValueRows from_channel(int64_t c) const { return {first + c, rest + c, split, ld}; }
+    ValueRows from_channel(int64_t c) const {
+        ValueRows v = *this;
+        v.channel += c;
+        return v;
+    }
+
+private:
+    static const float* zeros();
 };
 
 // out[c] = sum_j p[j] * v[j][c] for j < n and c < n_out: attention weights

@@ -18,25 +18,27 @@ namespace {
 // Queries and keys are each scaled by d_head^-1/4, so their product carries 1/sqrt(d_head).
 float qk_scale(const Model& m) { return std::pow(static_cast<float>(m.hp.n_text_state / m.hp.n_text_head), -0.25f); }
 
-// out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for head h; keys beyond
-// n_keys(i) are masked. q is [n][s]; keys and values are [n_kv][s], each
-// in two parts (see ValueRows): the rows before `split` from k.first and
-// v.first, the others from k.rest and v.rest.
+// out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for head h over n_cells
+// cells; keys beyond n_keys(i) are masked and cells from n_kv on, which no
+// row sees, are not read at all. q is [n][s]; keys and values are rows of s,
+// in two parts (see ValueRows).
 template <typename KeyCount>
-void attend_head(int64_t h, const float* q, int64_t n, const ValueRows& k, const ValueRows& v, int64_t n_kv, int64_t s,
+void attend_head(int64_t h, const float* q, int64_t n, const ValueRows& k, ValueRows v, int64_t n_kv, int64_t n_cells,
                  int64_t dh, const KeyCount& n_keys, float* out) {
+    const int64_t s = k.ld;
     thread_local std::vector<float> scores;
-    float* sc = at_least(scores, static_cast<size_t>(n * n_kv));
+    float* sc = at_least(scores, static_cast<size_t>(n * n_cells));
     // Each score is a product of its own, so the two parts give the numbers of one.
     const int64_t split = std::min(k.split, n_kv);
-    gemm_f32_nt_serial(n, split, dh, q + h * dh, s, k.first + h * dh, s, sc, n_kv, Operands::F32);
-    gemm_f32_nt_serial(n, n_kv - split, dh, q + h * dh, s, k.rest + split * s + h * dh, s, sc + split, n_kv,
+    gemm_f32_nt_serial(n, split, dh, q + h * dh, s, k.first + h * dh, s, sc, n_cells, Operands::F32);
+    gemm_f32_nt_serial(n, n_kv - split, dh, q + h * dh, s, k.rest + split * s + h * dh, s, sc + split, n_cells,
                        Operands::F32);
+    if (dh <= ValueRows::kZeroWidth) v.end = n_kv;
     for (int64_t i = 0; i < n; ++i) {
-        float* row = sc + i * n_kv;
-        for (int64_t j = n_keys(i); j < n_kv; ++j) row[j] = -INFINITY;
-        softmax_rows(row, 1, n_kv, 1.0f);
-        weighted_values(row, n_kv, v.from_channel(h * dh), dh, out + i * s + h * dh);
+        float* row = sc + i * n_cells;
+        for (int64_t j = n_keys(i); j < n_cells; ++j) row[j] = -INFINITY;
+        softmax_rows(row, 1, n_cells, 1.0f);
+        weighted_values(row, n_cells, v.from_channel(h * dh), dh, out + i * s + h * dh);
     }
 }
 
@@ -146,7 +148,7 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
             const ValueRows keys{shares ? seq.shared_k_[l] : seq.k_[l].get(), seq.k_[l].get(), seq.n_shared_, s};
             const ValueRows values{shares ? seq.shared_v_[l] : seq.v_[l].get(), seq.v_[l].get(), seq.n_shared_, s};
             attend_head(
-                task % n_head, q + g.first * s, g.count, keys, values, n_cells, s, dh,
+                task % n_head, q + g.first * s, g.count, keys, values, n_kv, n_cells, dh,
                 [&](int64_t i) { return n_past + i + 1; }, att + g.first * s);
         });
         matmul(blk.attn.out.w, att, n, delta, blk.attn.out.b.data(), pool);
