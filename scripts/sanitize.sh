@@ -16,6 +16,8 @@ cmake --build "$build" --parallel "$(nproc)"
 # The sanitizer's dlopen hides the caller's run path, so the engine library is found by this.
 export LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# A report aborts, also in UBSan: a program the tests run (vexila-cli) then ends by a signal, where
+# an ordinary exit 1 would pass for the failure a test expects.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:abort_on_error=1"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" ${1:+-R "$1"}
