@@ -147,10 +147,10 @@ WidgetsShowcase::WidgetsShowcase(QWidget *parent) : Page("Thành phần giao di�
                          button("English", "chip", true), button("Tự động", "chip", false)}));
   auto *inactive = new CircleButton("share-network", false, 48, "Chia sẻ");
   inactive->setActive(false);
-  auto *pillOnSoft = new Pill("1080p", appColors().soft);
+  auto *pillOnSoft = new Pill("1080p", &AppColors::soft);
   column->addLayout(
       row({new CircleButton("play", true, 56, "Phát"), new CircleButton("gear", false, 48, "Cài đặt"), inactive,
-           new Pill("Mới"), pillOnSoft, new Pill("Lỗi", appColors().danger, QColor(Qt::white))}));
+           new Pill("Mới"), pillOnSoft, new Pill("Lỗi", &AppColors::danger, &AppColors::onInk)}));
   column->addWidget(heading("Ô NHẬP VÀ LỰA CHỌN"));
   column->addWidget(controlsCard());
   column->addWidget(heading("DANH SÁCH VÀ ẢNH"));

@@ -73,7 +73,8 @@ HomeEmptyState::HomeEmptyState(QWidget *parent) : QWidget(parent) {
                                  TextRole::body));
   layout->addWidget(steps());
   layout->addSpacing(10);
-  _create = new QPushButton(iconImage("plus", 20, appColors().onInk), QStringLiteral("Tạo dự án đầu tiên"));
+  _create = new QPushButton(QStringLiteral("Tạo dự án đầu tiên"));
+  setThemedIcon(_create, "plus", 20, &AppColors::onInk);
   _create->setMinimumHeight(56);
   _create->setMinimumWidth(260);
   layout->addWidget(_create, 0, Qt::AlignHCenter);

@@ -70,7 +70,7 @@ HomePage::HomePage(AppServices &services, QWidget *parent)
       _services(services),
       _projects(new ProjectListModel(services.projects(), this)),
       _filter(new ProjectFilterModel(this)),
-      _create(new QPushButton(iconImage("plus", 18, appColors().onInk), QStringLiteral("Tạo dự án"))),
+      _create(new QPushButton(QStringLiteral("Tạo dự án"))),
       _settings(new CircleButton("gear", false, 44, QStringLiteral("Cài đặt"))),
       _download(new DownloadCard(services.downloads())),
       _search(new SearchField(QStringLiteral("Tìm theo tên hoặc nội dung phụ đề"))),
@@ -78,6 +78,7 @@ HomePage::HomePage(AppServices &services, QWidget *parent)
       _grid(new ProjectGridView),
       _noMatch(new QLabel(QStringLiteral("Không có dự án khớp"))),
       _empty(new HomeEmptyState) {
+  setThemedIcon(_create, "plus", 18, &AppColors::onInk);
   _filter->setSourceModel(_projects);
   _grid->setModel(_filter);
   _search->setMaximumWidth(560);

@@ -1,6 +1,10 @@
 #include "core/ui/icons.h"
 
+#include "core/ui/theme.h"
+
+#include <QAbstractButton>
 #include <QDebug>
+#include <QEvent>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -113,6 +117,42 @@ QFont iconFont(qreal pixelSize) {
   font.setPixelSize(qRound(pixelSize));
   font.setStyleStrategy(QFont::NoFontMerging);
   return font;
+}
+
+namespace {
+
+// Paints a button's icon again when a new theme reaches it (as a palette change).
+class ThemedIcon : public QObject {
+ public:
+  static constexpr const char *kName = "themed-icon";
+
+  ThemedIcon(QAbstractButton *button, QString name, int size, QColor AppColors::*role)
+      : QObject(button), _button(button), _name(std::move(name)), _size(size), _role(role) {
+    setObjectName(kName);
+    button->installEventFilter(this);
+    paint();
+  }
+
+  void paint() const { _button->setIcon(iconImage(_name, _size, appColors().*_role)); }
+
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::PaletteChange) paint();
+    return false;
+  }
+
+ private:
+  QAbstractButton *_button;
+  QString _name;
+  int _size;
+  QColor AppColors::*_role;
+};
+
+}  // namespace
+
+void setThemedIcon(QAbstractButton *button, const QString &name, int size, QColor AppColors::*role) {
+  // One painter per button: a later call replaces the icon it keeps up.
+  delete button->findChild<QObject *>(ThemedIcon::kName, Qt::FindDirectChildrenOnly);
+  new ThemedIcon(button, name, size, role);
 }
 
 QIcon iconImage(const QString &name, int size, const QColor &color) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/ui/app_colors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QString>
+
+class QAbstractButton;
 
 namespace vexila {
 
@@ -16,5 +20,8 @@ QString iconGlyph(const QString &name);
 QFont iconFont(qreal pixelSize);
 // A named icon drawn in `color` as a square icon of `size` pixels (for actions and fields).
 QIcon iconImage(const QString &name, int size, const QColor &color);
+// Gives `button` the named icon in the colour `role` of the theme in use, and again after
+// every change of theme, so that it never keeps the colour of the theme it was made under.
+void setThemedIcon(QAbstractButton *button, const QString &name, int size, QColor AppColors::*role);
 
 }  // namespace vexila

@@ -130,7 +130,7 @@ void ModelCard::refresh() {
   } else if (_recommended) {
     top->addWidget(
         new Pill(_device ? QStringLiteral("Hợp máy RAM ") + ramLabel(_device->totalRam) : QStringLiteral("Khuyên dùng"),
-                 appColors().soft));
+                 &AppColors::soft));
   }
   top->addStretch();
   top->addWidget(textLabel(megabytesText(_model.sizeBytes), TextRole::label));
@@ -183,8 +183,8 @@ void ModelCard::_buildActions() {
     case ModelState::absent: {
       const bool failed = _services.downloads().errors().contains(_model.file);
       const bool filled = _recommended;
-      auto *download = new QPushButton(iconImage("download-simple", 18, filled ? appColors().onInk : appColors().ink),
-                                       (failed ? QStringLiteral("Tải tiếp · ") : QStringLiteral("Tải về · ")) + size);
+      auto *download = new QPushButton((failed ? QStringLiteral("Tải tiếp · ") : QStringLiteral("Tải về · ")) + size);
+      setThemedIcon(download, "download-simple", 18, filled ? &AppColors::onInk : &AppColors::ink);
       if (!filled) setButtonVariant(download, "outlined");
       connect(download, &QPushButton::clicked, this, &ModelCard::_download);
       row->addWidget(download, 1);

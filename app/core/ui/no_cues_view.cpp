@@ -60,7 +60,7 @@ NoCuesView::NoCuesView(const Project &project, const std::optional<QString> &err
   _text->setWordWrap(true);
   _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
   _text->setAccessibleName(_text->text());
-  _start->setIcon(iconImage(error ? "arrow-clockwise" : "subtitles", 20, appColors().onInk));
+  setThemedIcon(_start, error ? "arrow-clockwise" : "subtitles", 20, &AppColors::onInk);
   _start->setMinimumSize(200, 52);
   setButtonVariant(_language, "text");
 

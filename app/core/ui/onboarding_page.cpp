@@ -256,7 +256,7 @@ void OnboardingPage::_setDevice(const std::optional<DeviceInfo> &device) {
   const bool present = _services.models().has(model);
   _main->setText(present ? QStringLiteral("Bắt đầu")
                          : QStringLiteral("Tải model ") + model.label + QStringLiteral(" · ") + size);
-  _main->setIcon(iconImage(present ? "check" : "download-simple", 20, appColors().onInk));
+  setThemedIcon(_main, present ? "check" : "download-simple", 20, &AppColors::onInk);
 }
 
 void OnboardingPage::_follow() {

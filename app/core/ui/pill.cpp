@@ -10,7 +10,7 @@ namespace {
 constexpr QMargins kPadding(10, 3, 10, 3);
 }
 
-Pill::Pill(const QString &text, std::optional<QColor> color, std::optional<QColor> textColor, QWidget *parent)
+Pill::Pill(const QString &text, std::optional<Role> color, std::optional<Role> textColor, QWidget *parent)
     : QWidget(parent), _color(color), _textColor(textColor) {
   setFont(textFont(TextRole::label));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -34,9 +34,9 @@ void Pill::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(_color.value_or(c.accent));
+  painter.setBrush(_color ? c.**_color : c.accent);
   painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-  painter.setPen(_textColor.value_or(_color ? c.body : onAccent()));
+  painter.setPen(_textColor ? c.**_textColor : _color ? c.body : onAccent());
   painter.drawText(rect(), Qt::AlignCenter, _text);
 }
 

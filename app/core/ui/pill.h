@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/app_colors.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -8,12 +10,14 @@
 namespace vexila {
 
 // A short label in a fully rounded box (13, weight 600, padding 10 × 3): on the accent with
-// its dark ink unless a fill is given, then in `body` unless a text colour is given.
+// its dark ink unless a fill is given, then in `body` unless a text colour is given. Fill and
+// text are colours of the theme, taken from the one in use at every paint.
 class Pill : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Pill(const QString &text, std::optional<QColor> color = {}, std::optional<QColor> textColor = {},
+  using Role = QColor AppColors::*;
+  explicit Pill(const QString &text, std::optional<Role> color = {}, std::optional<Role> textColor = {},
                 QWidget *parent = nullptr);
 
   QString text() const { return _text; }
@@ -26,7 +30,7 @@ class Pill : public QWidget {
 
  private:
   QString _text;
-  std::optional<QColor> _color, _textColor;
+  std::optional<Role> _color, _textColor;
 };
 
 }  // namespace vexila

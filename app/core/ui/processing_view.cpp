@@ -74,7 +74,7 @@ ProcessingView::ProcessingView(const ProcessingInput &input, std::function<qint6
       _activity(new QLabel),
       _time(mutedLine()),
       _stepper(new StepIndicator),
-      _cancel(new QPushButton(iconImage("x", 18, appColors().onInk), QStringLiteral("Hủy"))),
+      _cancel(new QPushButton(QStringLiteral("Hủy"))),
       _column(new QWidget),
       _count(new QVariantAnimation(this)),
       _tick(new QTimer(this)) {
@@ -95,6 +95,7 @@ ProcessingView::ProcessingView(const ProcessingInput &input, std::function<qint6
   setTextRole(_activity, TextRole::titleMedium);
   _activity->setAlignment(Qt::AlignCenter);
   _activity->setWordWrap(true);
+  setThemedIcon(_cancel, "x", 18, &AppColors::onInk);
   _cancel->setMinimumSize(140, 48);
   _cancel->setAccessibleName(QStringLiteral("Hủy"));
 

@@ -44,7 +44,7 @@ ProjectPage::ProjectPage(AppServices &services, ProjectPtr project, QWidget *par
       _header(new PageHeader(titleOf(*_project))),
       _export(new QPushButton(QStringLiteral("Xuất"))),
       _layout(new QVBoxLayout(this)) {
-  _export->setIcon(iconImage("export", 18, appColors().onInk));
+  setThemedIcon(_export, "export", 18, &AppColors::onInk);
   _export->setToolTip(QStringLiteral("Xuất (Ctrl+E)"));
   _export->setAccessibleName(QStringLiteral("Xuất"));
   auto *top = new QHBoxLayout;

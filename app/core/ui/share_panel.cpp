@@ -54,7 +54,7 @@ void showSharePanel(QWidget *context, const QString &path, const std::optional<Q
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title);
   if (stats) {
-    auto *pill = new Pill(*stats, appColors().soft);
+    auto *pill = new Pill(*stats, &AppColors::soft);
     pill->setAccessibleName(*stats);
     column->addWidget(pill, 0, Qt::AlignHCenter);
   }

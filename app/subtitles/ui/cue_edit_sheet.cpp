@@ -42,7 +42,7 @@ CueEditSheet::CueEditSheet(EditorSession &session, int index, CuePlayer player, 
 
   auto *header = new QHBoxLayout;
   header->setSpacing(8);
-  _span = new Pill({}, appColors().soft, appColors().body);
+  _span = new Pill({}, &AppColors::soft, &AppColors::body);
   header->addWidget(_span);
   header->addStretch();
   _undoButton = new CircleButton("arrow-counter-clockwise", false, 40, "Hoàn tác");
@@ -199,7 +199,7 @@ void CueEditSheet::_fillSplit(QVBoxLayout *panel) {
   hint->addWidget(sheetLine("Chạm vào chữ sẽ bắt đầu câu mới"), 1);
   panel->addLayout(hint);
   auto *flow = new FlowLayout(nullptr, 8);
-  flow->addWidget(new Pill(units[0].label, appColors().soft, appColors().muted));
+  flow->addWidget(new Pill(units[0].label, &AppColors::soft, &AppColors::muted));
   for (int u = 1; u < units.size(); ++u) {
     QPushButton *chip = choiceChip(units[u].label, false);
     chip->setCheckable(false);

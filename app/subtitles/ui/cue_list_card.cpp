@@ -43,7 +43,7 @@ CueListCard::CueListCard(EditorSession &session, CueListModel *model, QWidget *p
   header->setSpacing(8);
   auto *title = new QLabel(QStringLiteral(u"Phụ đề"));
   setTextRole(title, TextRole::titleMedium);
-  _count = new Pill({}, appColors().soft);
+  _count = new Pill({}, &AppColors::soft);
   auto *tools = new QPushButton(QStringLiteral(u"Công cụ"));
   setButtonVariant(tools, "text");
   tools->setIcon(iconImage(QStringLiteral("magic-wand"), 18, appColors().ink));

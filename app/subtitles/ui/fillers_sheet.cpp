@@ -36,7 +36,7 @@ FillersSheet::FillersSheet(EditorSession &session, QWidget *parent)
   } else {
     auto *flow = new FlowLayout(nullptr, 8);
     for (const auto &[word, count] : counts) {
-      flow->addWidget(new Pill(word + " × " + QString::number(count), appColors().soft));
+      flow->addWidget(new Pill(word + " × " + QString::number(count), &AppColors::soft));
       _total += count;
     }
     column->addLayout(flow);

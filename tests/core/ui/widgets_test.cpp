@@ -1,4 +1,5 @@
 #include "core/ui/circle_button.h"
+#include "core/ui/icons.h"
 #include "core/ui/pill.h"
 #include "core/ui/tabular_figures.h"
 #include "core/ui/theme.h"
@@ -7,6 +8,7 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 
 namespace vexila {
@@ -62,6 +64,33 @@ TEST_F(WidgetsTest, CountingFiguresKeepTheTextAfterThemInPlace) {
   for (const qreal width : {40.0, 120.0, 400.0})
     EXPECT_LE(figuresWidth(font, elidedFigures(font, facts, width)), width) << width;
   EXPECT_EQ(elidedFigures(font, facts, 400), facts);
+}
+
+// The darkest pixel of an image, as a colour's lightness.
+int darkest(const QImage &image) {
+  int value = 255;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 200) value = std::min(value, QColor(image.pixel(x, y)).lightness());
+  return value;
+}
+
+// A switch of theme while a screen is open repaints its icons and pills in the new colours:
+// none keeps those of the theme it was made under (white on white after going dark).
+TEST_F(WidgetsTest, IconsAndPillsFollowAThemeChange) {
+  openWindow({400, 300});
+  QPushButton button("Tạo dự án");
+  setThemedIcon(&button, "plus", 18, &AppColors::onInk);
+  Pill pill("Hợp máy RAM 8 GB", &AppColors::soft);
+  pill.resize(pill.sizeHint());
+  const auto iconImageOf = [&] { return button.icon().pixmap(QSize(18, 18)).toImage(); };
+  const auto pillFill = [&] { return pill.grab().toImage().pixelColor(pill.width() / 2, 1); };
+  EXPECT_GT(darkest(iconImageOf()), 200);  // white on the dark ink of the light theme
+  EXPECT_EQ(pillFill(), appColors().soft);
+  applyTheme(buildTheme(true));
+  EXPECT_LT(darkest(iconImageOf()), 60);  // dark on the light ink of the dark theme
+  EXPECT_EQ(pillFill(), appColors().soft);
+  applyTheme(buildTheme(false));
 }
 
 // How many pixels of the button's picture are close to `color`.
