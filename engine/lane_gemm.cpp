@@ -221,17 +221,47 @@ __attribute__((target("avx2,fma"))) void panel_avx2(int64_t m, const float* a, i
     }
 }
 
+// dst[k * ld] = the eight lanes of step k for k < 8, where src[t * 64]
+// holds lane k of step t: an 8 x 8 transpose.
+__attribute__((target("avx2,fma"), always_inline)) inline void transpose8(const float* src, float* dst, int64_t ld) {
+    __m256 r[8], t[8];
+    for (int i = 0; i < 8; ++i) r[i] = _mm256_loadu_ps(src + i * 64);
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int h = 0; h < 2; ++h) {
+            r[4 * i + 2 * h] = _mm256_shuffle_ps(t[4 * i + h], t[4 * i + 2 + h], _MM_SHUFFLE(1, 0, 1, 0));
+            r[4 * i + 2 * h + 1] = _mm256_shuffle_ps(t[4 * i + h], t[4 * i + 2 + h], _MM_SHUFFLE(3, 2, 3, 2));
+        }
+    for (int i = 0; i < 4; ++i) {
+        _mm256_storeu_ps(dst + i * ld, _mm256_permute2f128_ps(r[i], r[4 + i], 0x20));
+        _mm256_storeu_ps(dst + (4 + i) * ld, _mm256_permute2f128_ps(r[i], r[4 + i], 0x31));
+    }
+}
+
 // Rows of a with their elements where the panels of b keep their rows, so
-// that a chain of sums reads its elements of a one after the other too.
-const float* pack_like_panels(int64_t m, const float* a, int64_t lda, const ColumnPanels& b,
-                              std::vector<float>& memory) {
+// that a chain of sums reads its elements of a one after the other too: in
+// each row, element s * 64 + 16 q + l goes to (l * 4 + q) * steps + s, eight
+// lanes by eight steps at a time.
+__attribute__((target("avx2,fma"))) const float* pack_like_panels(int64_t m, const float* a, int64_t lda,
+                                                                  const ColumnPanels& b, std::vector<float>& memory) {
     const int64_t k = b.k, steps = b.steps();
     if (memory.size() < static_cast<size_t>(m * k)) memory.resize(static_cast<size_t>(m * k));
     for (int64_t i = 0; i < m; ++i) {
         const float* src = a + i * lda;
         float* dst = memory.data() + i * k;
-        for (int64_t s = 0; s < steps; ++s)
-            for (int64_t e = 0; e < 64; ++e) dst[(e % 16 * 4 + e / 16) * steps + s] = src[s * 64 + e];
+        for (int q = 0; q < 4; ++q)
+            for (int l0 = 0; l0 < 16; l0 += 8) {
+                // Lane l0 + j of quarter q at row (l0 + j) * 4 + q of dst, a row being `steps` long.
+                float* out = dst + (l0 * 4 + q) * steps;
+                const float* in = src + 16 * q + l0;
+                int64_t s = 0;
+                for (; s + 8 <= steps; s += 8) transpose8(in + s * 64, out + s, 4 * steps);
+                for (; s < steps; ++s)
+                    for (int j = 0; j < 8; ++j) out[j * 4 * steps + s] = in[s * 64 + j];
+            }
         std::copy(src + steps * 64, src + k, dst + steps * 64);
     }
     return memory.data();
@@ -270,13 +300,11 @@ void lane_gemm_serial(int64_t m, const float* a, int64_t lda, const ColumnPanels
 
 void lane_gemm(int64_t m, const float* a, int64_t lda, const ColumnPanels& b, float* c, int64_t ldc, ThreadPool& pool,
                Operands operands) {
-    constexpr int64_t kBlockRows = 48, kBlockPanels = 4;
-    const int64_t row_blocks = (m + kBlockRows - 1) / kBlockRows;
-    const int64_t panel_blocks = (b.panels() + kBlockPanels - 1) / kBlockPanels;
-    pool.run(row_blocks * panel_blocks, [&](int64_t t) {
-        const int64_t r0 = (t % row_blocks) * kBlockRows, r1 = std::min(m, r0 + kBlockRows);
-        const int64_t p0 = (t / row_blocks) * kBlockPanels, p1 = std::min(b.panels(), p0 + kBlockPanels);
-        lane_gemm_serial(r1 - r0, a + r0 * lda, lda, b, p0, p1, c + r0 * ldc, ldc, operands);
+    // A task takes every panel, so its rows of a are laid out once.
+    constexpr int64_t kBlockRows = 48;
+    pool.run((m + kBlockRows - 1) / kBlockRows, [&](int64_t t) {
+        const int64_t r0 = t * kBlockRows, r1 = std::min(m, r0 + kBlockRows);
+        lane_gemm_serial(r1 - r0, a + r0 * lda, lda, b, 0, b.panels(), c + r0 * ldc, ldc, operands);
     });
 }
 
