@@ -10,9 +10,34 @@
 #include "quant_kernels.h"
 #include "thread_pool.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace mvw {
 
 namespace {
+
+#if defined(__x86_64__)
+// Eight at a time: the hardware's conversion rounds to nearest even, as
+// f32_to_f16 does. Returns how many were done.
+__attribute__((target("avx2,f16c"))) int64_t round_to_f16_avx2(const float* src, float* dst, int64_t n) {
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i,
+                         _mm256_cvtph_ps(_mm256_cvtps_ph(_mm256_loadu_ps(src + i), _MM_FROUND_TO_NEAREST_INT)));
+    return i;
+}
+#endif
+
+// dst[i] = round_to_f16(src[i]) for i < n; dst may be src.
+void round_all_to_f16(const float* src, float* dst, int64_t n) {
+    int64_t done = 0;
+#if defined(__x86_64__)
+    if (simd_kernels_active()) done = round_to_f16_avx2(src, dst, n);
+#endif
+    for (int64_t i = done; i < n; ++i) dst[i] = round_to_f16(src[i]);
+}
 
 // The kernel of a convolution with its weights rounded to f16, as the
 // reference engine multiplies them, as column panels: b[i * 3 + tap][c_out].
@@ -27,9 +52,9 @@ void prepare_kernel(const Conv& conv, int64_t k, ColumnPanels& kernel) {
 int64_t conv_frames(int64_t t_in, int stride) { return (t_in + 2 - 3) / stride + 1; }
 
 // Kernel-3, padding-1 convolution as im2col and a product, with both operands
-// rounded to f16 as the reference engine does. `in` is read as in(channel, t)
-// through `at`; the columns go to `cols`, the result [t_out][c_out] to `out`,
-// with bias, then GELU.
+// rounded to f16 as the reference engine does (the input already rounded by
+// the caller). `in` is read as in(channel, t) through `at`; the columns go to
+// `cols`, the result [t_out][c_out] to `out`, with bias, then GELU.
 template <typename In>
 void conv3(const Conv& conv, const ColumnPanels& kernel, int64_t c_in, int64_t t_in, int stride, const In& at,
            float* cols, float* out, ThreadPool& pool) {
@@ -40,7 +65,7 @@ void conv3(const Conv& conv, const ColumnPanels& kernel, int64_t c_in, int64_t t
         for (int64_t i = 0; i < c_in; ++i) {
             for (int tap = 0; tap < 3; ++tap) {
                 const int64_t src = stride * t + tap - 1;
-                row[i * 3 + tap] = (src >= 0 && src < t_in) ? round_to_f16(at(i, src)) : 0.0f;
+                row[i * 3 + tap] = (src >= 0 && src < t_in) ? at(i, src) : 0.0f;
             }
         }
     });
@@ -61,11 +86,11 @@ Scratch carve_scratch(const Hparams& hp, std::vector<float>& memory) {
     const int64_t s = hp.n_audio_state, t = hp.n_audio_ctx;
     const int64_t t1 = conv_frames(kWindowFrames, 1), t2 = conv_frames(t1, 2);
     const int64_t sizes[] = {
-        std::max(t1 * s, 4 * t * s),               // work (the MLP is 4 * s wide)
-        std::max(t1 * hp.n_mels * 3, t2 * s * 3),  // wide
-        std::max(t, t2) * s,                       // x
-        t * s,                                     // cur
-        t * s,                                     // delta
+        std::max(t1 * s, 4 * t * s),                                        // work (the MLP is 4 * s wide)
+        std::max(t1 * hp.n_mels * 3, t2 * s * 3),                           // wide
+        std::max(std::max(t, t2) * s, int64_t{hp.n_mels} * kWindowFrames),  // x (first the rounded mel)
+        t * s,                                                              // cur
+        t * s,                                                              // delta
     };
     int64_t total = 0;
     for (int64_t n : sizes) total += n;
@@ -146,10 +171,13 @@ const std::vector<float>& encode_window(const Model& model, const std::vector<fl
     prepare_kernel(model.conv1, hp.n_mels * 3, b.kernel1);
     prepare_kernel(model.conv2, s * 3, b.kernel2);
     const Scratch scratch = carve_scratch(hp, b.scratch);
+    float* mel16 = scratch.x;  // free until the second convolution writes there
+    round_all_to_f16(mel.data(), mel16, hp.n_mels * kWindowFrames);
     conv3(
         model.conv1, b.kernel1, hp.n_mels, kWindowFrames, 1,
-        [&](int64_t c, int64_t i) { return mel[c * kWindowFrames + i]; }, scratch.wide, scratch.work, pool);
-    const float* h1 = scratch.work;
+        [&](int64_t c, int64_t i) { return mel16[c * kWindowFrames + i]; }, scratch.wide, scratch.work, pool);
+    float* h1 = scratch.work;
+    round_all_to_f16(h1, h1, kWindowFrames * s);
     conv3(
         model.conv2, b.kernel2, s, kWindowFrames, 2, [&](int64_t c, int64_t i) { return h1[i * s + c]; }, scratch.wide,
         scratch.x, pool);
