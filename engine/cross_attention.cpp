@@ -197,6 +197,17 @@ void weighted_values_avx2_groups(const float* p, int64_t n, const ValueRows& v, 
     }
 }
 
+// The most rows of weights weighted_values_rows_avx2 takes at once.
+constexpr int kMostRows = 6;
+
+// The calling thread's accumulator lanes for up to kMostRows rows of weights
+// over 64 channels, one buffer for every shape so that none is first
+// allocated in the middle of a run.
+float* lanes_scratch() {
+    thread_local std::vector<float> lanes;
+    return at_least(lanes, static_cast<size_t>(kMostRows * 64 * 64));
+}
+
 // R rows of weights over 64 channels, in passes of NG groups. The passes go
 // over one block of rows of values after another, so only the first pass
 // over a block reads memory and the others find it in the cache.
@@ -205,8 +216,8 @@ void weighted_values_rows_avx2(const float* p, int64_t ldp, int64_t n, const Val
     constexpr int kPasses = 64 / (NG * kLanes);
     constexpr int64_t kBlock = 512;  // rows of values: 128 KiB of 64 channels
     const int64_t np = n & ~int64_t{63};
-    thread_local std::vector<float> lanes;
-    float* part = at_least(lanes, static_cast<size_t>(kPasses * R * 64 * NG * kLanes));
+    static_assert(R <= kMostRows);
+    float* part = lanes_scratch();
     for (int64_t s0 = 0; s0 == 0 || s0 < np; s0 += kBlock)
         for (int c = 0; c < kPasses; ++c)
             accumulate_values<R, NG>(p, ldp, s0, std::min(np, s0 + kBlock), v.from_channel(c * NG * kLanes), c == 0,
@@ -220,7 +231,7 @@ void weighted_values_rows_avx2(const float* p, int64_t ldp, int64_t n, const Val
 // least eight independent sums in flight; returns how many it took.
 int64_t weighted_values_avx2_rows(const float* p, int64_t ldp, int64_t rows, int64_t n, const ValueRows& v, float* out,
                                   int64_t ldo) {
-    switch (std::min<int64_t>(rows, 6)) {
+    switch (std::min<int64_t>(rows, kMostRows)) {
         case 1:
             weighted_values_avx2<8>(p, n, v, out);
             return 1;
@@ -287,32 +298,38 @@ float* CrossCache::values(size_t layer, int64_t head) const {
 void CrossCache::attend(size_t layer, const float* q, int64_t n, float* out, ThreadPool& pool) const {
     const int64_t state = n_head_ * head_dim_, dh = head_dim_, width = key_groups_ * kLanes;
     const bool simd = simd_kernels_active();
+    // Rows of queries attended at a time: each row's scores are its own, so a
+    // fixed scratch serves a prompt of any length.
+    constexpr int64_t kRows = 32;
     pool.run(n_head_, [&](int64_t h) {
         thread_local std::vector<float> scratch;
-        float* scores = at_least(scratch, static_cast<size_t>(n * width));
+        float* scores = at_least(scratch, static_cast<size_t>(kRows * width));
         const float* k = keys(layer, h);
         const float* v = values(layer, h);
-        // A group of keys is read once for all rows.
-        for (int64_t g = 0; g < key_groups_; ++g) {
-            const float* group = k + g * dh * kLanes;
-            for (int64_t i = 0; i < n; ++i) {
-                const float* a = q + i * state + h * dh;
-                float* o = scores + i * width + g * kLanes;
+        for (int64_t i0 = 0; i0 < n; i0 += kRows) {
+            const int64_t m = std::min(kRows, n - i0);
+            // A group of keys is read once for all rows.
+            for (int64_t g = 0; g < key_groups_; ++g) {
+                const float* group = k + g * dh * kLanes;
+                for (int64_t i = 0; i < m; ++i) {
+                    const float* a = q + (i0 + i) * state + h * dh;
+                    float* o = scores + i * width + g * kLanes;
 #if MVW_X86
-                if (simd) {
-                    if (dh == 64)
-                        group_scores_avx2<64>(a, group, dh, o);
-                    else
-                        group_scores_avx2<0>(a, group, dh, o);
-                    continue;
-                }
+                    if (simd) {
+                        if (dh == 64)
+                            group_scores_avx2<64>(a, group, dh, o);
+                        else
+                            group_scores_avx2<0>(a, group, dh, o);
+                        continue;
+                    }
 #endif
-                group_scores_scalar(a, group, dh, o);
+                    group_scores_scalar(a, group, dh, o);
+                }
             }
+            for (int64_t i = 0; i < m; ++i) softmax_rows(scores + i * width, 1, n_ctx_, 1.0f);
+            // The values too are read once for all rows.
+            weighted_values_rows(scores, width, m, n_ctx_, ValueRows::of(v, dh), dh, out + i0 * state + h * dh, state);
         }
-        for (int64_t i = 0; i < n; ++i) softmax_rows(scores + i * width, 1, n_ctx_, 1.0f);
-        // The values too are read once for all rows.
-        weighted_values_rows(scores, width, n, n_ctx_, ValueRows::of(v, dh), dh, out + h * dh, state);
     });
 }
 

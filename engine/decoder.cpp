@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <stdexcept>
 
 #include "layer_ops.h"
@@ -18,42 +16,45 @@ namespace {
 // Queries and keys are each scaled by d_head^-1/4, so their product carries 1/sqrt(d_head).
 float qk_scale(const Model& m) { return std::pow(static_cast<float>(m.hp.n_text_state / m.hp.n_text_head), -0.25f); }
 
+// Rows of queries attended at a time: each row's scores are its own, so a
+// fixed scratch serves a prompt of any length.
+constexpr int64_t kAttendRows = 32;
+
 // out[i] = softmax(q[i] . k[j] for j < n_keys(i)) . v for head h over n_cells
 // cells; keys beyond n_keys(i) are masked and cells from n_kv on, which no
 // row sees, are not read at all. q is [n][s]; keys and values are rows of s,
-// in two parts (see ValueRows).
+// in two parts (see ValueRows). n_cells is at most max_cells.
 template <typename KeyCount>
 void attend_head(int64_t h, const float* q, int64_t n, const ValueRows& k, ValueRows v, int64_t n_kv, int64_t n_cells,
-                 int64_t dh, const KeyCount& n_keys, float* out) {
+                 int64_t max_cells, int64_t dh, const KeyCount& n_keys, float* out) {
     const int64_t s = k.ld;
     thread_local std::vector<float> scores;
-    float* sc = at_least(scores, static_cast<size_t>(n * n_cells));
+    float* sc = at_least(scores, static_cast<size_t>(kAttendRows * max_cells));
     // Each score is a product of its own, so the two parts give the numbers of one.
     const int64_t split = std::min(k.split, n_kv);
-    gemm_f32_nt_serial(n, split, dh, q + h * dh, s, k.first + h * dh, s, sc, n_cells, Operands::F32);
-    gemm_f32_nt_serial(n, n_kv - split, dh, q + h * dh, s, k.rest + split * s + h * dh, s, sc + split, n_cells,
-                       Operands::F32);
     if (dh <= ValueRows::kZeroWidth) v.end = n_kv;
-    for (int64_t i = 0; i < n; ++i) {
-        float* row = sc + i * n_cells;
-        for (int64_t j = n_keys(i); j < n_cells; ++j) row[j] = -INFINITY;
-        softmax_rows(row, 1, n_cells, 1.0f);
-        weighted_values(row, n_cells, v.from_channel(h * dh), dh, out + i * s + h * dh);
+    for (int64_t i0 = 0; i0 < n; i0 += kAttendRows) {
+        const int64_t m = std::min(kAttendRows, n - i0);
+        const float* qi = q + i0 * s + h * dh;
+        gemm_f32_nt_serial(m, split, dh, qi, s, k.first + h * dh, s, sc, n_cells, Operands::F32);
+        gemm_f32_nt_serial(m, n_kv - split, dh, qi, s, k.rest + split * s + h * dh, s, sc + split, n_cells,
+                           Operands::F32);
+        for (int64_t i = 0; i < m; ++i) {
+            float* row = sc + i * n_cells;
+            for (int64_t j = n_keys(i0 + i); j < n_cells; ++j) row[j] = -INFINITY;
+            softmax_rows(row, 1, n_cells, 1.0f);
+            weighted_values(row, n_cells, v.from_channel(h * dh), dh, out + (i0 + i) * s + h * dh);
+        }
     }
 }
 
 }  // namespace
 
-void DecoderSequence::FreeDeleter::operator()(float* p) const { std::free(p); }
-
 DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
     const size_t cells = static_cast<size_t>(model.hp.n_text_ctx) * model.hp.n_text_state;
     for (size_t l = 0; l < model.decoder.size(); ++l) {
-        for (auto* cache : {&k_, &v_}) {
-            float* p = static_cast<float*>(std::calloc(cells, sizeof(float)));
-            if (!p) throw std::bad_alloc();
-            cache->emplace_back(p);
-        }
+        k_.emplace_back(cells, 0.0f);
+        v_.emplace_back(cells, 0.0f);
     }
     shared_k_.resize(k_.size());
     shared_v_.resize(v_.size());
@@ -67,8 +68,8 @@ void DecoderSequence::reset() {
 void DecoderSequence::share_prefix_of(const DecoderSequence& other) {
     if (&other == this || other.n_shared_ > 0) throw std::invalid_argument("a prompt is shared from its own cells");
     for (size_t l = 0; l < k_.size(); ++l) {
-        shared_k_[l] = other.k_[l].get();
-        shared_v_[l] = other.v_[l].get();
+        shared_k_[l] = other.k_[l].data();
+        shared_v_[l] = other.v_[l].data();
     }
     n_past_ = n_shared_ = other.n_past_;
 }
@@ -82,15 +83,17 @@ struct DecoderPass {
         int64_t first, count;
     };
 
-    // Returns the logits of the last `n_logits` rows.
+    // Returns the logits of the last `n_logits` rows. The buffers of `b` are
+    // sized for `rows_kept` rows (and as many rows of logits) on first use,
+    // so later passes of up to that many rows find them ready.
     static std::span<const float> run(const Model& model, std::span<const Group> groups,
-                                      std::span<const int32_t> tokens, int64_t n_logits, const CrossCache& cross,
-                                      ThreadPool& pool, DecoderRows& b);
+                                      std::span<const int32_t> tokens, int64_t n_logits, int64_t rows_kept,
+                                      const CrossCache& cross, ThreadPool& pool, DecoderRows& b);
 };
 
 std::span<const float> DecoderPass::run(const Model& model, std::span<const Group> groups,
-                                        std::span<const int32_t> tokens, int64_t n_logits, const CrossCache& cross,
-                                        ThreadPool& pool, DecoderRows& b) {
+                                        std::span<const int32_t> tokens, int64_t n_logits, int64_t rows_kept,
+                                        const CrossCache& cross, ThreadPool& pool, DecoderRows& b) {
     const auto& hp = model.hp;
     const int64_t s = hp.n_text_state, n = static_cast<int64_t>(tokens.size()), ctx = hp.n_text_ctx;
     const int64_t n_head = hp.n_text_head, dh = s / n_head, n_groups = static_cast<int64_t>(groups.size());
@@ -98,8 +101,10 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
         if (g.seq->n_past_ + g.count > ctx) throw std::runtime_error("decoder context exceeded");
     const float scale = qk_scale(model);
     const size_t cells = static_cast<size_t>(n * s);
+    const int64_t kept = std::max(n, rows_kept);
+    const size_t kept_cells = static_cast<size_t>(kept * s);
 
-    float* x = at_least(b.x, cells);
+    float* x = at_least(b.x, kept_cells);
     for (const Group& g : groups) {
         for (int64_t i = g.first; i < g.first + g.count; ++i) {
             const int32_t tok = tokens[static_cast<size_t>(i)];
@@ -111,11 +116,11 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
         }
     }
 
-    float* cur = at_least(b.cur, cells);
-    float* q = at_least(b.q, cells);
-    float* kv = at_least(b.kv, cells);
-    float* att = at_least(b.att, cells);
-    float* delta = at_least(b.delta, cells);
+    float* cur = at_least(b.cur, kept_cells);
+    float* q = at_least(b.q, kept_cells);
+    float* kv = at_least(b.kv, kept_cells);
+    float* att = at_least(b.att, kept_cells);
+    float* delta = at_least(b.delta, kept_cells);
     const auto add_delta = [&] {
         for (size_t i = 0; i < cells; ++i) x[i] += delta[i];
     };
@@ -127,13 +132,13 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
         for (size_t i = 0; i < cells; ++i) q[i] *= scale;
         matmul(blk.attn.k.w, cur, n, kv, nullptr, pool);
         for (const Group& g : groups) {
-            float* k = g.seq->k_[l].get();
+            float* k = g.seq->k_[l].data();
             for (int64_t i = 0; i < g.count; ++i)
                 for (int64_t c = 0; c < s; ++c) k[(g.seq->n_past_ + i) * s + c] = kv[(g.first + i) * s + c] * scale;
         }
         matmul(blk.attn.v.w, cur, n, kv, blk.attn.v.b.data(), pool);
         for (const Group& g : groups)
-            std::copy_n(kv + g.first * s, g.count * s, g.seq->v_[l].get() + g.seq->n_past_ * s);
+            std::copy_n(kv + g.first * s, g.count * s, g.seq->v_[l].data() + g.seq->n_past_ * s);
         // The reference engine attends over a cache view of 256 cells (or the whole
         // cache beyond that); the masked cells add exact zeros but fix the summation
         // order. Past the last 64-cell step that holds a key they only add zeros to
@@ -145,10 +150,10 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
             const int64_t n_cells = std::min(n_view, (n_kv + 63) / 64 * 64);
             const DecoderSequence& seq = *g.seq;
             const bool shares = seq.n_shared_ > 0;
-            const ValueRows keys{shares ? seq.shared_k_[l] : seq.k_[l].get(), seq.k_[l].get(), seq.n_shared_, s};
-            const ValueRows values{shares ? seq.shared_v_[l] : seq.v_[l].get(), seq.v_[l].get(), seq.n_shared_, s};
+            const ValueRows keys{shares ? seq.shared_k_[l] : seq.k_[l].data(), seq.k_[l].data(), seq.n_shared_, s};
+            const ValueRows values{shares ? seq.shared_v_[l] : seq.v_[l].data(), seq.v_[l].data(), seq.n_shared_, s};
             attend_head(
-                task % n_head, q + g.first * s, g.count, keys, values, n_kv, n_cells, dh,
+                task % n_head, q + g.first * s, g.count, keys, values, n_kv, n_cells, ctx, dh,
                 [&](int64_t i) { return n_past + i + 1; }, att + g.first * s);
         });
         matmul(blk.attn.out.w, att, n, delta, blk.attn.out.b.data(), pool);
@@ -164,7 +169,7 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
 
         // MLP.
         layer_norm(x, n, s, blk.mlp_ln.w, blk.mlp_ln.b, cur);
-        float* hidden = at_least(b.hidden, static_cast<size_t>(n * blk.mlp0.w.rows));
+        float* hidden = at_least(b.hidden, static_cast<size_t>(kept * blk.mlp0.w.rows));
         matmul(blk.mlp0.w, cur, n, hidden, blk.mlp0.b.data(), pool);
         gelu_inplace(hidden, n * blk.mlp0.w.rows);
         matmul(blk.mlp2.w, hidden, n, delta, blk.mlp2.b.data(), pool);
@@ -175,7 +180,7 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
     const int64_t rows = std::min(n_logits, n);
     layer_norm(x + (n - rows) * s, rows, s, model.decoder_ln.w, model.decoder_ln.b, cur);
     const size_t n_out = static_cast<size_t>(rows * hp.n_vocab);
-    float* logits = at_least(b.logits, n_out);
+    float* logits = at_least(b.logits, static_cast<size_t>(std::min(n_logits, kept) * hp.n_vocab));
     matmul(model.token_embedding, cur, rows, logits, nullptr, pool);
     return {logits, n_out};
 }
@@ -185,7 +190,9 @@ std::vector<float> DecoderSequence::feed(const std::vector<int32_t>& tokens, con
     const int64_t n = static_cast<int64_t>(tokens.size());
     if (n == 0) throw std::runtime_error("decoder context exceeded");
     const DecoderPass::Group group{this, 0, n};
-    const std::span<const float> logits = DecoderPass::run(model_, {&group, 1}, tokens, n_logits, cross, pool, rows_);
+    // A sequence fed directly may go on to a prompt as long as its context.
+    const std::span<const float> logits =
+        DecoderPass::run(model_, {&group, 1}, tokens, n_logits, model_.hp.n_text_ctx, cross, pool, rows_);
     return {logits.begin(), logits.end()};
 }
 
@@ -194,7 +201,8 @@ std::span<const float> DecoderBatch::feed_each(std::span<DecoderSequence* const>
     if (seqs.size() != tokens.size() || seqs.empty()) throw std::invalid_argument("one token per sequence");
     std::vector<DecoderPass::Group> groups;
     for (size_t i = 0; i < seqs.size(); ++i) groups.push_back({seqs[i], static_cast<int64_t>(i), 1});
-    return DecoderPass::run(model_, groups, tokens, static_cast<int64_t>(tokens.size()), cross, pool, rows_);
+    const int64_t n = std::max<int64_t>(static_cast<int64_t>(tokens.size()), kBatchRows);
+    return DecoderPass::run(model_, groups, tokens, n, n, cross, pool, rows_);
 }
 
 }  // namespace mvw

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -15,15 +14,18 @@ namespace mvw {
 struct Model;
 class ThreadPool;
 
-// Activations of the rows one decoder pass works on. Buffers only grow, so
-// steps of the same shape reuse them without allocating or clearing.
+// Activations of the rows one decoder pass works on. They are sized on first
+// use for the most rows their owner ever feeds (a whole context for a
+// sequence, a batch's candidates for a batch), so no later pass allocates or
+// clears memory.
 struct DecoderRows {
     std::vector<float> x, cur, q, kv, att, delta, hidden, logits;
 };
 
 // Self-attention cache of one decoded sequence. A sequence is reused from
 // window to window: cells past n_past may hold an earlier sequence's values,
-// which attention masks out.
+// which attention masks out. Its cells for the whole context are allocated
+// and written once, when it is made, so decoding never meets a fresh page.
 class DecoderSequence {
 public:
     explicit DecoderSequence(const Model& model);
@@ -42,18 +44,10 @@ public:
 
 private:
     friend struct DecoderPass;
-    struct FreeDeleter {
-        void operator()(float* p) const;
-    };
-    // Zero-filled on allocation without touching the pages, so a cache costs
-    // memory only for the positions a sequence reaches (each position is one
-    // row of keys and one of values).
-    using Cells = std::unique_ptr<float[], FreeDeleter>;
-
     const Model& model_;
     int n_past_ = 0;
-    std::vector<Cells> k_;  // per layer [n_text_ctx][state], pre-scaled
-    std::vector<Cells> v_;  // per layer [n_text_ctx][state]
+    std::vector<std::vector<float>> k_;  // per layer [n_text_ctx][state], pre-scaled
+    std::vector<std::vector<float>> v_;  // per layer [n_text_ctx][state]
     // The first n_shared_ positions are read from these cells of another
     // sequence, per layer, instead of k_ and v_.
     int n_shared_ = 0;
@@ -74,6 +68,9 @@ public:
                                      const CrossCache& cross, ThreadPool& pool);
 
 private:
+    // Rows the batch's buffers are sized for: every candidate of a temperature.
+    static constexpr int64_t kBatchRows = 8;
+
     const Model& model_;
     DecoderRows rows_;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <span>
@@ -155,8 +156,7 @@ TokenData sample(const Tokenizer& tok, const Distribution& d, float temperature,
             }
         }
     } else {
-        std::discrete_distribution<int32_t> dist(d.probs.begin(), d.probs.end());
-        t.id = dist(rng);
+        t.id = draw_discrete(d.probs, rng);
         t.p = d.probs[t.id];
     }
     t.plog = d.logprobs[t.id];
@@ -271,7 +271,9 @@ public:
           progress_(progress),
           cancel_(o.cancel),
           batch_(model) {
-        seqs_.emplace_back(model);
+        const int n_seqs = o.temperature_fallback ? kBestOf : 1;
+        seqs_.reserve(static_cast<size_t>(n_seqs));
+        for (int j = 0; j < n_seqs; ++j) seqs_.emplace_back(model);
     }
 
     Transcript go();
@@ -302,7 +304,8 @@ private:
     std::vector<int32_t> history_;
     TimingState timing_;
     // Made once for the whole input and reused by every window; the sampled
-    // candidates' sequences only from the first fallback on.
+    // candidates' sequences too, before the first window, so that decoding
+    // never meets memory it has not written before.
     EncoderBuffers encoder_;
     CrossCache cross_;
     std::vector<DecoderSequence> seqs_;
@@ -344,7 +347,6 @@ void Run::decode_temperature(const std::vector<int32_t>& prompt, float temperatu
                              std::vector<StepState>& decoders, float& no_speech_prob) {
     const int n_dec = temperature > 0.0f ? kBestOf : 1;
     const size_t n_vocab = static_cast<size_t>(model_.hp.n_vocab);
-    while (seqs_.size() < static_cast<size_t>(n_dec)) seqs_.emplace_back(model_);
     // The candidates share the prompt: it is decoded once and its cache read in place.
     seqs_.front().reset();
     const std::vector<float> prompt_logits = seqs_.front().feed(prompt, cross_, pool_);
@@ -610,6 +612,21 @@ double compression_ratio(const std::string& text) {
                   Z_DEFAULT_COMPRESSION) != Z_OK)
         return 0.0;
     return static_cast<double>(text.size()) / static_cast<double>(size);
+}
+
+int32_t draw_discrete(std::span<const float> weights, std::mt19937& rng) {
+    const size_t n = weights.size();
+    if (n < 2) return 0;
+    double sum = 0.0;
+    for (float w : weights) sum += w;
+    const double u = std::generate_canonical<double, std::numeric_limits<double>::digits>(rng);
+    // The first cumulative weight not below u; the last counts as exactly one.
+    double cumulative = 0.0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        cumulative += weights[i] / sum;
+        if (!(cumulative < u)) return static_cast<int32_t>(i);
+    }
+    return static_cast<int32_t>(n - 1);
 }
 
 std::vector<Word> group_words(const Transcript& t, const Model& model) {

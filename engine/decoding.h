@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,13 @@ private:
 // Words of a transcript: a word starts at every text token whose bytes begin
 // with a space and at the first text token of a segment.
 std::vector<Word> group_words(const Transcript& t, const Model& model);
+
+// Index i drawn with probability weights[i] / sum(weights): the draw of
+// std::discrete_distribution<int32_t>(weights) on `rng`, the same index from
+// the same engine state, without copying the weights (the standard library's
+// arithmetic: normalised cumulative sums in double precision, the last one
+// taken as exactly one, the first of them not below a canonical double).
+int32_t draw_discrete(std::span<const float> weights, std::mt19937& rng);
 
 // Size of a text over the size of its zlib stream: a text that repeats
 // itself compresses well, so a high ratio marks a decoding loop.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -276,6 +277,45 @@ TEST(TemperatureFallback, CompressionRatioMarksLoops) {
   EXPECT_GT(mvw::compression_ratio(loop), 2.4);
   EXPECT_LT(mvw::compression_ratio(" Xin chào các bạn, hôm nay trời rất đẹp."), 2.4);
   EXPECT_EQ(mvw::compression_ratio(""), 0.0);
+}
+
+// The sampled candidates must draw exactly what the standard library's
+// distribution draws from the same engine: same index, same engine state
+// afterwards. Weights shaped like the probabilities of a sampling step.
+TEST(TemperatureFallback, DrawsEqualTheStandardDistribution) {
+  std::mt19937 maker(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const auto weights_of = [&](size_t n, float zero_share, float power) {
+    std::vector<float> w(n);
+    for (float &v : w) v = unit(maker) < zero_share ? 0.0f : std::pow(unit(maker), power);
+    return w;
+  };
+  std::vector<float> peaked(51865, 1e-9f);
+  peaked[17] = 0.999f;
+  peaked.back() = 1e-3f;
+  std::vector<float> last_only(1000, 0.0f);
+  last_only.back() = 1.0f;
+  const struct {
+    const char *name;
+    std::vector<float> weights;
+  } cases[] = {
+      {"vocabulary, mostly masked", weights_of(51865, 0.9f, 8.0f)},
+      {"vocabulary, flat", weights_of(51865, 0.0f, 1.0f)},
+      {"one token nearly certain", peaked},
+      {"only the last", last_only},
+      {"two tokens", {0.25f, 0.75f}},
+      {"one token", {1.0f}},
+      {"first zero, tiny rest", {0.0f, 1e-30f, 3e-30f, 0.0f}},
+  };
+  for (const auto &c : cases) {
+    std::mt19937 ours(5), theirs(5);
+    for (int draw = 0; draw < 300; ++draw) {
+      std::discrete_distribution<int32_t> dist(c.weights.begin(), c.weights.end());
+      const int32_t expected = dist(theirs);
+      ASSERT_EQ(mvw::draw_discrete(c.weights, ours), expected) << c.name << ", draw " << draw;
+    }
+    EXPECT_TRUE(ours == theirs) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------- tool
