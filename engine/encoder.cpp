@@ -10,27 +10,53 @@
 #include "quant_kernels.h"
 #include "thread_pool.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace mvw {
 
 namespace {
 
-// The kernel of a convolution with both the weights rounded to f16, as the
-// reference engine multiplies them: [c_out][c_in * 3].
-void prepare_kernel(const Conv& conv, int64_t k, std::vector<float>& kernel) {
-    if (!kernel.empty()) return;
-    kernel.resize(static_cast<size_t>(conv.w.rows * k));
-    for (int64_t o = 0; o < conv.w.rows; ++o) dequantize_row(conv.w.type, conv.w.row(o), kernel.data() + o * k, k);
-    for (float& v : kernel) v = round_to_f16(v);
+#if defined(__x86_64__)
+// Eight at a time: the hardware's conversion rounds to nearest even, as
+// f32_to_f16 does. Returns how many were done.
+__attribute__((target("avx2,f16c"))) int64_t round_to_f16_avx2(const float* src, float* dst, int64_t n) {
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i,
+                         _mm256_cvtph_ps(_mm256_cvtps_ph(_mm256_loadu_ps(src + i), _MM_FROUND_TO_NEAREST_INT)));
+    return i;
+}
+#endif
+
+// dst[i] = round_to_f16(src[i]) for i < n; dst may be src.
+void round_all_to_f16(const float* src, float* dst, int64_t n) {
+    int64_t done = 0;
+#if defined(__x86_64__)
+    if (simd_kernels_active()) done = round_to_f16_avx2(src, dst, n);
+#endif
+    for (int64_t i = done; i < n; ++i) dst[i] = round_to_f16(src[i]);
+}
+
+// The kernel of a convolution with its weights rounded to f16, as the
+// reference engine multiplies them, as column panels: b[i * 3 + tap][c_out].
+void prepare_kernel(const Conv& conv, int64_t k, ColumnPanels& kernel) {
+    if (kernel.k == k && kernel.n == conv.w.rows) return;
+    std::vector<float> rows(static_cast<size_t>(conv.w.rows * k));
+    for (int64_t o = 0; o < conv.w.rows; ++o) dequantize_row(conv.w.type, conv.w.row(o), rows.data() + o * k, k);
+    for (float& v : rows) v = round_to_f16(v);
+    kernel.pack_columns(rows.data(), k, k, conv.w.rows);
 }
 
 int64_t conv_frames(int64_t t_in, int stride) { return (t_in + 2 - 3) / stride + 1; }
 
 // Kernel-3, padding-1 convolution as im2col and a product, with both operands
-// rounded to f16 as the reference engine does. `in` is read as in(channel, t)
-// through `at`; the columns go to `cols`, the result [t_out][c_out] to `out`,
-// with bias, then GELU.
+// rounded to f16 as the reference engine does (the input already rounded by
+// the caller). `in` is read as in(channel, t) through `at`; the columns go to
+// `cols`, the result [t_out][c_out] to `out`, with bias, then GELU.
 template <typename In>
-void conv3(const Conv& conv, const std::vector<float>& kernel, int64_t c_in, int64_t t_in, int stride, const In& at,
+void conv3(const Conv& conv, const ColumnPanels& kernel, int64_t c_in, int64_t t_in, int stride, const In& at,
            float* cols, float* out, ThreadPool& pool) {
     const int64_t t_out = conv_frames(t_in, stride);
     const int64_t k = c_in * 3;
@@ -39,11 +65,11 @@ void conv3(const Conv& conv, const std::vector<float>& kernel, int64_t c_in, int
         for (int64_t i = 0; i < c_in; ++i) {
             for (int tap = 0; tap < 3; ++tap) {
                 const int64_t src = stride * t + tap - 1;
-                row[i * 3 + tap] = (src >= 0 && src < t_in) ? round_to_f16(at(i, src)) : 0.0f;
+                row[i * 3 + tap] = (src >= 0 && src < t_in) ? at(i, src) : 0.0f;
             }
         }
     });
-    gemm_f32_nt(t_out, conv.w.rows, k, cols, k, kernel.data(), k, out, conv.w.rows, pool, Operands::F16);
+    lane_gemm(t_out, cols, k, kernel, out, conv.w.rows, pool, Operands::F16);
     add_rows(out, t_out, conv.w.rows, conv.b.data());
     gelu_inplace(out, t_out * conv.w.rows);
 }
@@ -51,35 +77,39 @@ void conv3(const Conv& conv, const std::vector<float>& kernel, int64_t c_in, int
 // Where the stages keep their values inside the scratch memory. `work` holds
 // the first convolution's output, then each block's queries, keys, values
 // and merged heads, then its MLP hidden layer; `wide` holds a convolution's
-// columns, then each head's attention scores.
+// columns.
 struct Scratch {
-    float *work, *wide, *x, *cur, *delta, *vt;
+    float *work, *wide, *x, *cur, *delta;
 };
 
 Scratch carve_scratch(const Hparams& hp, std::vector<float>& memory) {
-    const int64_t s = hp.n_audio_state, t = hp.n_audio_ctx, dh = s / hp.n_audio_head;
+    const int64_t s = hp.n_audio_state, t = hp.n_audio_ctx;
     const int64_t t1 = conv_frames(kWindowFrames, 1), t2 = conv_frames(t1, 2);
     const int64_t sizes[] = {
-        std::max(t1 * s, 4 * t * s),                        // work (the MLP is 4 * s wide)
-        std::max({t1 * hp.n_mels * 3, t2 * s * 3, t * t}),  // wide
-        std::max(t, t2) * s,                                // x
-        t * s,                                              // cur
-        t * s,                                              // delta
-        dh * t,                                             // vt
+        std::max(t1 * s, 4 * t * s),                                        // work (the MLP is 4 * s wide)
+        std::max(t1 * hp.n_mels * 3, t2 * s * 3),                           // wide
+        std::max(std::max(t, t2) * s, int64_t{hp.n_mels} * kWindowFrames),  // x (first the rounded mel)
+        t * s,                                                              // cur
+        t * s,                                                              // delta
     };
     int64_t total = 0;
     for (int64_t n : sizes) total += n;
     float* p = at_least(memory, static_cast<size_t>(total));
-    float* at[6];
-    for (int i = 0; i < 6; ++i) {
+    float* at[5];
+    for (int i = 0; i < 5; ++i) {
         at[i] = p;
         p += sizes[i];
     }
-    return {at[0], at[1], at[2], at[3], at[4], at[5]};
+    return {at[0], at[1], at[2], at[3], at[4]};
 }
 
+// Queries of one head attend in blocks of rows: a block's scores, their
+// softmax and the weighted values stay in the cache of the thread that takes
+// the block, while the head's keys and values are shared by every block.
+constexpr int64_t kAttentionRows = 36;  // whole micro-tiles of four and of six rows
+
 void self_attention(const Attention& a, int64_t n_head, const float* cur, int64_t t, int64_t s, float* out,
-                    const Scratch& b, ThreadPool& pool) {
+                    const Scratch& b, EncoderBuffers& panels, ThreadPool& pool) {
     const int64_t dh = s / n_head;
     const int64_t cells = t * s;
     float* q = b.work;
@@ -89,25 +119,39 @@ void self_attention(const Attention& a, int64_t n_head, const float* cur, int64_
     matmul(a.q.w, cur, t, q, a.q.b.data(), pool);
     matmul(a.k.w, cur, t, k, nullptr, pool);
     matmul(a.v.w, cur, t, v, a.v.b.data(), pool);
-    float* scores = b.wide;
-    float* vt = b.vt;
+    panels.keys.resize(static_cast<size_t>(n_head));
+    panels.values.resize(static_cast<size_t>(n_head));
+    pool.run(2 * n_head, [&](int64_t i) {
+        const int64_t h = i / 2;
+        if (i % 2 == 0)
+            panels.keys[static_cast<size_t>(h)].pack_columns(k + h * dh, s, dh, t);
+        else
+            panels.values[static_cast<size_t>(h)].pack_rows(v + h * dh, s, t, dh);
+    });
     const float scale = 1.0f / std::sqrt(static_cast<float>(dh));
-    for (int64_t h = 0; h < n_head; ++h) {
-        gemm_f32_nt(t, t, dh, q + h * dh, s, k + h * dh, s, scores, t, pool, Operands::F32);
-        pool.run(t, [&](int64_t r) { softmax_rows(scores + r * t, 1, t, scale); });
-        transpose(v + h * dh, t, dh, s, vt, t);
-        gemm_f32_nt(t, dh, t, scores, t, vt, t, merged + h * dh, s, pool, Operands::F32);
-    }
+    const int64_t blocks = (t + kAttentionRows - 1) / kAttentionRows;
+    pool.run(n_head * blocks, [&](int64_t task) {
+        const int64_t h = task / blocks, r0 = (task % blocks) * kAttentionRows;
+        const int64_t rows = std::min(kAttentionRows, t - r0);
+        const ColumnPanels& keys = panels.keys[static_cast<size_t>(h)];
+        const ColumnPanels& values = panels.values[static_cast<size_t>(h)];
+        thread_local std::vector<float> scores_memory;
+        float* scores = at_least(scores_memory, static_cast<size_t>(kAttentionRows * t));
+        lane_gemm_serial(rows, q + r0 * s + h * dh, s, keys, 0, keys.panels(), scores, t, Operands::F32);
+        softmax_rows(scores, rows, t, scale);
+        lane_gemm_serial(rows, scores, t, values, 0, values.panels(), merged + r0 * s + h * dh, s, Operands::F32);
+    });
     matmul(a.out.w, merged, t, out, a.out.b.data(), pool);
 }
 
-void encoder_block(const EncoderBlock& blk, int64_t n_head, int64_t t, int64_t s, const Scratch& b, ThreadPool& pool) {
+void encoder_block(const EncoderBlock& blk, int64_t n_head, int64_t t, int64_t s, const Scratch& b,
+                   EncoderBuffers& panels, ThreadPool& pool) {
     const size_t cells = static_cast<size_t>(t * s);
     float* x = b.x;
     float* cur = b.cur;
     float* delta = b.delta;
     layer_norm(x, t, s, blk.attn_ln.w, blk.attn_ln.b, cur);
-    self_attention(blk.attn, n_head, cur, t, s, delta, b, pool);
+    self_attention(blk.attn, n_head, cur, t, s, delta, b, panels, pool);
     for (size_t i = 0; i < cells; ++i) x[i] += delta[i];
 
     layer_norm(x, t, s, blk.mlp_ln.w, blk.mlp_ln.b, cur);
@@ -127,10 +171,13 @@ const std::vector<float>& encode_window(const Model& model, const std::vector<fl
     prepare_kernel(model.conv1, hp.n_mels * 3, b.kernel1);
     prepare_kernel(model.conv2, s * 3, b.kernel2);
     const Scratch scratch = carve_scratch(hp, b.scratch);
+    float* mel16 = scratch.x;  // free until the second convolution writes there
+    round_all_to_f16(mel.data(), mel16, hp.n_mels * kWindowFrames);
     conv3(
         model.conv1, b.kernel1, hp.n_mels, kWindowFrames, 1,
-        [&](int64_t c, int64_t i) { return mel[c * kWindowFrames + i]; }, scratch.wide, scratch.work, pool);
-    const float* h1 = scratch.work;
+        [&](int64_t c, int64_t i) { return mel16[c * kWindowFrames + i]; }, scratch.wide, scratch.work, pool);
+    float* h1 = scratch.work;
+    round_all_to_f16(h1, h1, kWindowFrames * s);
     conv3(
         model.conv2, b.kernel2, s, kWindowFrames, 2, [&](int64_t c, int64_t i) { return h1[i * s + c]; }, scratch.wide,
         scratch.x, pool);
@@ -139,7 +186,7 @@ const std::vector<float>& encode_window(const Model& model, const std::vector<fl
     for (size_t i = 0; i < cells; ++i) x[i] += model.encoder_pos[i];
     const int n_blocks = static_cast<int>(model.encoder.size());
     for (int i = 0; i < n_blocks; ++i) {
-        encoder_block(model.encoder[static_cast<size_t>(i)], hp.n_audio_head, t, s, scratch, pool);
+        encoder_block(model.encoder[static_cast<size_t>(i)], hp.n_audio_head, t, s, scratch, b, pool);
         if (progress) progress(i + 1, n_blocks);
     }
     if (b.out.size() != cells) b.out.resize(cells);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "lane_gemm.h"
+
 namespace mvw {
 
 struct Model;
@@ -17,10 +19,13 @@ using EncoderProgress = std::function<void(int done, int total)>;
 // reused by every later one, so a long input neither allocates nor clears
 // memory window after window. The convolution kernels are prepared once.
 // Every intermediate value lives in `scratch`, where stages that never
-// overlap share their space. Between windows `scratch` is free for others:
-// the cross-attention cache of the window is made there from `out`.
+// overlap share their space, or in the column panels of each head's keys and
+// values. Between windows `scratch` is free for others: the cross-attention
+// cache of the window is made there from `out`.
 struct EncoderBuffers {
-    std::vector<float> kernel1, kernel2, scratch, out;
+    ColumnPanels kernel1, kernel2;
+    std::vector<ColumnPanels> keys, values;  // one per head
+    std::vector<float> scratch, out;
 };
 
 // `mel_window` is [n_mels][3000]; returns the encoder output [n_audio_ctx][n_state],

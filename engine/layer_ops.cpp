@@ -94,6 +94,22 @@ __attribute__((target("avx2,f16c"))) int64_t gelu_avx2(float* x, int64_t n, cons
     return i;
 }
 
+// Eight at a time; returns how many were done, their maximum in mx.
+__attribute__((target("avx2,fma"))) int64_t scale_and_max_avx2(float* x, int64_t n, float scale, float& mx) {
+    const __m256 s = _mm256_set1_ps(scale);
+    __m256 m = _mm256_set1_ps(-INFINITY);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(x + i), s);
+        _mm256_storeu_ps(x + i, v);
+        m = _mm256_max_ps(m, v);
+    }
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, m);
+    for (const float v : lanes) mx = std::max(mx, v);
+    return i;
+}
+
 #endif
 
 }  // namespace
@@ -113,14 +129,29 @@ void gelu_inplace(float* x, int64_t n) {
     }
 }
 
+namespace {
+
+// x[i] *= scale for i < n; returns the largest x[i] (-inf for none). Which of
+// two equal values is kept does not matter: the maximum is only subtracted.
+float scale_and_max(float* x, int64_t n, float scale) {
+    float mx = -INFINITY;
+    int64_t i = 0;
+#if defined(__x86_64__)
+    if (simd_kernels_active()) i = scale_and_max_avx2(x, n, scale, mx);
+#endif
+    for (; i < n; ++i) {
+        x[i] *= scale;
+        mx = std::max(mx, x[i]);
+    }
+    return mx;
+}
+
+}  // namespace
+
 void softmax_rows(float* x, int64_t rows, int64_t n, float scale) {
     for (int64_t r = 0; r < rows; ++r) {
         float* xr = x + r * n;
-        float mx = -INFINITY;
-        for (int64_t i = 0; i < n; ++i) {
-            xr[i] *= scale;
-            mx = std::max(mx, xr[i]);
-        }
+        const float mx = scale_and_max(xr, n, scale);
         // The reference takes the exponentials sixteen at a time in its vector
         // form and the rest through expf, and adds each sixteen as a float
         // tree into a double, then the rest one by one. Both the exponential's

@@ -572,11 +572,11 @@ const QuantActivations& quantize_activations(const float* x, int64_t rows, int64
     return qa;
 }
 
-// A block of weight rows unpacked for the integer kernel: |w| and w as
-// bytes, the f32 scale and minimum of every block.
+// A block of weight rows unpacked for the integer kernel: w as bytes, the
+// f32 scale and minimum of every block.
 struct PackedWeights {
     int64_t rows = 0, blocks = 0;
-    std::vector<int8_t> w, aw;
+    std::vector<int8_t> w;
     std::vector<float> d, m;
 };
 
@@ -588,9 +588,7 @@ void pack_rows_scalar(const WeightMatrix& wm, const BlockLayout& l, int64_t r0, 
         for (int64_t b = 0; b < p.blocks; ++b) {
             const uint8_t* blk = row + b * bb;
             int8_t* w = p.w.data() + (pr * p.blocks + b) * 32;
-            int8_t* aw = p.aw.data() + (pr * p.blocks + b) * 32;
             block_codes(l, blk, w);
-            for (int j = 0; j < 32; ++j) aw[j] = static_cast<int8_t>(std::abs(w[j]));
             p.d[pr * p.blocks + b] = f16_to_f32(load_u16(blk));
             p.m[pr * p.blocks + b] = l.min_at >= 0 ? f16_to_f32(load_u16(blk + l.min_at)) : 0.0f;
         }
@@ -641,76 +639,175 @@ __attribute__((target("avx2,fma"))) inline __m256i block_codes_avx2(const BlockL
     return _mm256_sub_epi8(w, offset);
 }
 
-__attribute__((target("avx2,fma"))) void pack_rows_avx2(const WeightMatrix& wm, const BlockLayout& l, int64_t r0,
-                                                        int64_t r1, PackedWeights& p) {
-    const int bb = block_bytes(wm.type);
+// Eight weight rows (a panel) decoded for the many-row kernel: the codes of
+// block b of row j at codes[(b * 8 + j) * 32] (and their magnitudes for the
+// symmetric types), the block's scale and minimum at [b * 8 + j], so a block
+// of the whole panel is one run of memory and its scales one register.
+struct WeightPanels {
+    static constexpr int64_t kRows = 8;
+    std::vector<int8_t> codes, magnitudes;
+    std::vector<float> d, m;
+};
+
+template <TensorType kType>
+__attribute__((target("avx2,fma,f16c"))) void pack_panel_avx2(const WeightMatrix& wm, int64_t panel, WeightPanels& p) {
+    constexpr BlockLayout l = layout_of(kType);
+    constexpr int64_t kRows = WeightPanels::kRows;
+    const int64_t nb = wm.cols / 32;
     const __m256i offset = _mm256_set1_epi8(static_cast<char>(l.offset));
-    for (int64_t r = r0; r < r1; ++r) {
-        const uint8_t* row = wm.row(r);
-        const int64_t pr = r - r0;
-        for (int64_t b = 0; b < p.blocks; ++b) {
-            const uint8_t* blk = row + b * bb;
-            const __m256i w = block_codes_avx2(l, blk, offset);
-            const size_t at = static_cast<size_t>((pr * p.blocks + b) * 32);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.w.data() + at), w);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.aw.data() + at), _mm256_abs_epi8(w));
-            p.d[pr * p.blocks + b] = f16_to_f32(load_u16(blk));
-            p.m[pr * p.blocks + b] = l.min_at >= 0 ? f16_to_f32(load_u16(blk + l.min_at)) : 0.0f;
+    const int bb = block_bytes(kType);
+    for (int64_t j = 0; j < kRows; ++j) {
+        const int64_t r = panel * kRows + j;
+        for (int64_t b = 0; b < nb; ++b) {
+            const size_t at = static_cast<size_t>((panel * nb + b) * kRows + j);
+            __m256i w = _mm256_setzero_si256();
+            float d = 0.0f, m = 0.0f;  // rows past the matrix multiply to zero and are never stored
+            if (r < wm.rows) {
+                const uint8_t* blk = wm.row(r) + b * bb;
+                w = block_codes_avx2(l, blk, offset);
+                d = f16_to_f32(load_u16(blk));
+                if (l.min_at >= 0) m = f16_to_f32(load_u16(blk + l.min_at));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.codes.data() + at * 32), w);
+            if (!(l.nibbles && l.offset == 0))
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.magnitudes.data() + at * 32), _mm256_abs_epi8(w));
+            p.d[at] = d;
+            p.m[at] = m;
         }
     }
 }
 
-// Codes of the types with a block minimum are never negative and multiply
-// as they are (kUnsigned); the symmetric types go through |w| and sign(x, w).
-template <int MR, int NR, bool kUnsigned>
-__attribute__((target("avx2,fma"))) void qdot_micro(const QuantActivations& qa, int64_t i0, const PackedWeights& p,
-                                                    int64_t r0, bool has_min, float* y, int64_t ldy) {
-    const int64_t nb = p.blocks;
-    __m256 acc[MR][NR];
-    float corr[MR][NR] = {};
-    for (int i = 0; i < MR; ++i)
-        for (int j = 0; j < NR; ++j) acc[i][j] = _mm256_setzero_ps();
-    const __m256i ones = _mm256_set1_epi16(1);
-    for (int64_t b = 0; b < nb; ++b) {
-        __m256i w[NR], aw[NR];
-        float dw[NR];
-        for (int j = 0; j < NR; ++j) {
-            const size_t at = static_cast<size_t>(((r0 + j) * nb + b) * 32);
-            w[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.w.data() + at));
-            if (!kUnsigned) aw[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.aw.data() + at));
-            dw[j] = p.d[(r0 + j) * nb + b];
+// hsum256 of each of eight registers, in its order, as the lanes of one.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 hsum256_x8(__m256 v0, __m256 v1, __m256 v2, __m256 v3,
+                                                                            __m256 v4, __m256 v5, __m256 v6,
+                                                                            __m256 v7) {
+    // Low plus high half of each, two registers to one: v0 | v1, v2 | v3, ...
+    const __m256 h01 = _mm256_add_ps(_mm256_permute2f128_ps(v0, v1, 0x20), _mm256_permute2f128_ps(v0, v1, 0x31));
+    const __m256 h23 = _mm256_add_ps(_mm256_permute2f128_ps(v2, v3, 0x20), _mm256_permute2f128_ps(v2, v3, 0x31));
+    const __m256 h45 = _mm256_add_ps(_mm256_permute2f128_ps(v4, v5, 0x20), _mm256_permute2f128_ps(v4, v5, 0x31));
+    const __m256 h67 = _mm256_add_ps(_mm256_permute2f128_ps(v6, v7, 0x20), _mm256_permute2f128_ps(v6, v7, 0x31));
+    // (0 + 2) and (1 + 3) of each: v0 v2 | v1 v3 and v4 v6 | v5 v7.
+    const __m256 p0 = _mm256_add_ps(_mm256_shuffle_ps(h01, h23, _MM_SHUFFLE(1, 0, 1, 0)),
+                                    _mm256_shuffle_ps(h01, h23, _MM_SHUFFLE(3, 2, 3, 2)));
+    const __m256 p1 = _mm256_add_ps(_mm256_shuffle_ps(h45, h67, _MM_SHUFFLE(1, 0, 1, 0)),
+                                    _mm256_shuffle_ps(h45, h67, _MM_SHUFFLE(3, 2, 3, 2)));
+    // Their sum: v0 v2 v4 v6 | v1 v3 v5 v7, put back in order.
+    const __m256 sums = _mm256_add_ps(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)),
+                                      _mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm256_permutevar8x32_ps(sums, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// The integer sums of the eight lanes of one block (code magnitudes times
+// signed activations), scaled into the lanes of acc.
+template <bool kUnsigned>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 block_step(__m256 acc, const int8_t* magnitudes,
+                                                                            const int8_t* codes, __m256i x,
+                                                                            const float* scale) {
+    const __m256i aw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(magnitudes));
+    const __m256i xs = kUnsigned ? x : _mm256_sign_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes)));
+    const __m256 sum = _mm256_cvtepi32_ps(_mm256_madd_epi16(_mm256_maddubs_epi16(aw, xs), _mm256_set1_epi16(1)));
+    return _mm256_fmadd_ps(sum, _mm256_broadcast_ss(scale), acc);
+}
+
+// One activation row against a panel: eight results, each added exactly as
+// qdot_direct_avx2 adds it (per block the integer sums of the eight lanes,
+// scaled by d_w * d_x into the lanes; the minimums' terms one by one; the
+// lanes summed last), with the panel's blocks read from the cache. The
+// eight accumulators are named one by one: as an array, GCC stores them to
+// memory on every block.
+template <TensorType kType>
+__attribute__((target("avx2,fma"))) void panel_row_avx2(const WeightPanels& p, int64_t panel, int64_t nb,
+                                                        const int8_t* xq, const float* dx, const float* sx,
+                                                        float* out) {
+    constexpr BlockLayout l = layout_of(kType);
+    constexpr bool has_min = l.min_at >= 0;
+    constexpr bool kUnsigned = l.nibbles && l.offset == 0;
+    constexpr int64_t kRows = WeightPanels::kRows;
+    const int8_t* codes = p.codes.data() + panel * nb * kRows * 32;
+    const int8_t* magnitudes = kUnsigned ? codes : p.magnitudes.data() + panel * nb * kRows * 32;
+    const float* d = p.d.data() + panel * nb * kRows;
+    const float* m = p.m.data() + panel * nb * kRows;
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+    __m256 corr = _mm256_setzero_ps();
+    // The scales d_w * d_x of a run of blocks, read back one at a time: a
+    // broadcast load costs no arithmetic.
+    constexpr int64_t kRun = 32;
+    alignas(32) float scales[kRun * kRows];
+    for (int64_t b0 = 0; b0 < nb; b0 += kRun) {
+        const int64_t run = std::min(kRun, nb - b0);
+        for (int64_t b = b0; b < b0 + run; ++b) {
+            _mm256_store_ps(scales + (b - b0) * kRows,
+                            _mm256_mul_ps(_mm256_loadu_ps(d + b * kRows), _mm256_set1_ps(dx[b])));
+            if (has_min)
+                corr = _mm256_add_ps(corr, _mm256_mul_ps(_mm256_loadu_ps(m + b * kRows), _mm256_set1_ps(sx[b])));
         }
-        for (int i = 0; i < MR; ++i) {
-            const int64_t xi = (i0 + i) * nb + b;
-            const __m256i xq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa.q.data() + xi * 32));
-            const float dx = qa.d[xi];
-            for (int j = 0; j < NR; ++j) {
-                const __m256i prod = kUnsigned ? _mm256_maddubs_epi16(w[j], xq)
-                                               : _mm256_maddubs_epi16(aw[j], _mm256_sign_epi8(xq, w[j]));
-                const __m256 sum = _mm256_cvtepi32_ps(_mm256_madd_epi16(prod, ones));
-                acc[i][j] = _mm256_fmadd_ps(sum, _mm256_set1_ps(dw[j] * dx), acc[i][j]);
-                if (has_min) corr[i][j] += p.m[(r0 + j) * nb + b] * qa.s[xi];
+        for (int64_t b = b0; b < b0 + run; ++b) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + b * 32));
+            const float* sc = scales + (b - b0) * kRows;
+            const int8_t* w = magnitudes + b * kRows * 32;
+            const int8_t* c = codes + b * kRows * 32;
+            a0 = block_step<kUnsigned>(a0, w, c, x, sc);
+            a1 = block_step<kUnsigned>(a1, w + 32, c + 32, x, sc + 1);
+            a2 = block_step<kUnsigned>(a2, w + 64, c + 64, x, sc + 2);
+            a3 = block_step<kUnsigned>(a3, w + 96, c + 96, x, sc + 3);
+            a4 = block_step<kUnsigned>(a4, w + 128, c + 128, x, sc + 4);
+            a5 = block_step<kUnsigned>(a5, w + 160, c + 160, x, sc + 5);
+            a6 = block_step<kUnsigned>(a6, w + 192, c + 192, x, sc + 6);
+            a7 = block_step<kUnsigned>(a7, w + 224, c + 224, x, sc + 7);
+        }
+    }
+    _mm256_storeu_ps(out, _mm256_add_ps(hsum256_x8(a0, a1, a2, a3, a4, a5, a6, a7), corr));
+}
+
+// Many activation rows (the encoder, the cross-attention keys and values, a
+// long prompt): the weights are decoded once into panels, then blocks of
+// activation rows meet groups of panels, a block's rows staying in the
+// cache while each panel of the group is read for every one of them.
+template <TensorType kType>
+void matmul_panels_typed(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, float* y, ThreadPool& pool) {
+    constexpr BlockLayout l = layout_of(kType);
+    constexpr int64_t kRows = WeightPanels::kRows, kPanelsPerTask = 4, kRowsPerTask = 128;
+    const int64_t nb = wm.cols / 32;
+    const int64_t panels = (wm.rows + kRows - 1) / kRows;
+    thread_local WeightPanels packed;  // the caller's; the workers read it through p
+    WeightPanels& p = packed;
+    const size_t n_blocks = static_cast<size_t>(panels * kRows * nb);
+    grow_to(p.codes, n_blocks * 32);
+    if (!(l.nibbles && l.offset == 0)) grow_to(p.magnitudes, n_blocks * 32);
+    grow_to(p.d, n_blocks);
+    grow_to(p.m, n_blocks);
+    pool.run(panels, [&](int64_t panel) { pack_panel_avx2<kType>(wm, panel, p); });
+    const int64_t groups = (panels + kPanelsPerTask - 1) / kPanelsPerTask;
+    const int64_t chunks = (n_x + kRowsPerTask - 1) / kRowsPerTask;
+    pool.run(groups * chunks, [&](int64_t t) {
+        const int64_t i0 = (t % chunks) * kRowsPerTask, i1 = std::min(n_x, i0 + kRowsPerTask);
+        const int64_t p0 = (t / chunks) * kPanelsPerTask, p1 = std::min(panels, p0 + kPanelsPerTask);
+        alignas(32) float part[kRows];  // the results of a panel cut short by the matrix's last row
+        for (int64_t panel = p0; panel < p1; ++panel) {
+            const int64_t r0 = panel * kRows, valid = std::min(kRows, wm.rows - r0);
+            for (int64_t i = i0; i < i1; ++i) {
+                float* out = y + i * wm.rows + r0;
+                panel_row_avx2<kType>(p, panel, nb, qa.q.data() + i * wm.cols, qa.d.data() + i * nb,
+                                      qa.s.data() + i * nb, valid == kRows ? out : part);
+                if (valid < kRows) std::copy_n(part, valid, out);
             }
         }
+    });
+}
+
+void matmul_panels_avx2(const WeightMatrix& wm, const QuantActivations& qa, int64_t n_x, float* y, ThreadPool& pool) {
+    switch (wm.type) {
+        case TensorType::Q4_0:
+            return matmul_panels_typed<TensorType::Q4_0>(wm, qa, n_x, y, pool);
+        case TensorType::Q4_1:
+            return matmul_panels_typed<TensorType::Q4_1>(wm, qa, n_x, y, pool);
+        case TensorType::Q5_0:
+            return matmul_panels_typed<TensorType::Q5_0>(wm, qa, n_x, y, pool);
+        case TensorType::Q5_1:
+            return matmul_panels_typed<TensorType::Q5_1>(wm, qa, n_x, y, pool);
+        default:
+            return matmul_panels_typed<TensorType::Q8_0>(wm, qa, n_x, y, pool);
     }
-    for (int i = 0; i < MR; ++i)
-        for (int j = 0; j < NR; ++j) y[(i0 + i) * ldy + r0 + j] = hsum256(acc[i][j]) + corr[i][j];
-}
-
-template <int MR, bool kUnsigned>
-__attribute__((target("avx2,fma"))) void qdot_rows_avx2(const QuantActivations& qa, int64_t i0, const PackedWeights& p,
-                                                        bool has_min, float* y, int64_t ldy) {
-    int64_t r = 0;
-    for (; r + 2 <= p.rows; r += 2) qdot_micro<MR, 2, kUnsigned>(qa, i0, p, r, has_min, y, ldy);
-    for (; r < p.rows; ++r) qdot_micro<MR, 1, kUnsigned>(qa, i0, p, r, has_min, y, ldy);
-}
-
-template <bool kUnsigned>
-__attribute__((target("avx2,fma"))) void qdot_tile_avx2(const QuantActivations& qa, int64_t x0, int64_t x1,
-                                                        const PackedWeights& p, bool has_min, float* y, int64_t ldy) {
-    int64_t i = x0;
-    for (; i + 4 <= x1; i += 4) qdot_rows_avx2<4, kUnsigned>(qa, i, p, has_min, y, ldy);
-    for (; i < x1; ++i) qdot_rows_avx2<1, kUnsigned>(qa, i, p, has_min, y, ldy);
 }
 
 // The scales and block sums of up to eight activation rows side by side,
@@ -722,7 +819,7 @@ struct RowScales {
 // Weight rows [r0, r1) against NX activation rows, each weight block decoded
 // in registers and met by every activation row at once: the weights stream
 // through memory once and nothing is unpacked to memory. Adds in the same
-// order as qdot_micro; the products of the weight block's scales with every
+// order as panel_row_avx2; the products of the weight block's scales with every
 // row's take one vector operation each. The block layout is fixed at compile
 // time.
 template <TensorType kType, int NX>
@@ -832,7 +929,10 @@ void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float
     const BlockLayout l = layout_of(wm.type);
     const bool has_min = l.min_at >= 0;
 #if MVW_X86
-    if (g_simd && matmul_direct_avx2(wm, qa, n_x, y, pool)) return;
+    if (g_simd) {
+        if (!matmul_direct_avx2(wm, qa, n_x, y, pool)) matmul_panels_avx2(wm, qa, n_x, y, pool);
+        return;
+    }
 #endif
     // Each block of weight rows is unpacked once and met by every activation row.
     const int64_t m0 = 0, m1 = n_x;
@@ -842,26 +942,13 @@ void matmul_quantized(const WeightMatrix& wm, const float* x, int64_t n_x, float
         p.rows = n1 - n0;
         p.blocks = wm.cols / 32;
         const size_t n_bytes = static_cast<size_t>(p.rows * wm.cols);
-        if (p.w.size() < n_bytes) {
-            p.w.resize(n_bytes);
-            p.aw.resize(n_bytes);
-        }
+        grow_to(p.w, n_bytes);
         const size_t n_scales = static_cast<size_t>(p.rows * p.blocks);
         if (p.d.size() < n_scales) {
             p.d.resize(n_scales);
             p.m.resize(n_scales);
         }
         float* yb = y + n0;
-#if MVW_X86
-        if (g_simd) {
-            pack_rows_avx2(wm, l, n0, n1, p);
-            if (l.nibbles && l.offset == 0)
-                qdot_tile_avx2<true>(qa, m0, m1, p, has_min, yb, wm.rows);
-            else
-                qdot_tile_avx2<false>(qa, m0, m1, p, has_min, yb, wm.rows);
-            return;
-        }
-#endif
         pack_rows_scalar(wm, l, n0, n1, p);
         qdot_tile_scalar(qa, m0, m1, p, has_min, yb, wm.rows);
     });

@@ -232,12 +232,17 @@ int main(int argc, char **argv) {
   const std::vector<float> audio = noise(30.0);
   const auto mel = mvw::compute_log_mel(audio.data(), static_cast<int64_t>(audio.size()), model->mel_filters.data(),
                                         model->hp.n_mels, pool);
-  std::vector<float> enc;
-  const double t_enc = bestOf(3, [&] { enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool); });
+  // A window after the first, as a transcription runs it: the encoder's buffers were sized by the
+  // first window, and the cross-attention cache is made in their scratch memory.
+  mvw::EncoderBuffers buffers;
+  mvw::CrossCache window_cross;
+  (void)mvw::encode_window(*model, mvw::mel_window(mel, 0), pool, buffers);
+  const double t_enc = bestOf(3, [&] { (void)mvw::encode_window(*model, mvw::mel_window(mel, 0), pool, buffers); });
   const double t_enc_cross = bestOf(3, [&] {
-    enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool);
-    (void)mvw::compute_cross_cache(*model, enc, pool);
+    const std::vector<float> &out = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool, buffers);
+    mvw::compute_cross_cache(*model, out.data(), pool, buffers.scratch, window_cross);
   });
+  const std::vector<float> enc = mvw::encode_window(*model, mvw::mel_window(mel, 0), pool, buffers);
   const double gflop = encoder_gflop(model->hp), cross_gflop = cross_cache_gflop(model->hp);
   std::printf("encoder, one 30-s window (base q5_1): %.3f s | %.1f GFLOP/s = %.0f%% of sgemm peak\n", t_enc,
               gflop / t_enc, 100.0 * gflop / t_enc / peak);

@@ -3,6 +3,7 @@
 // quantised product must not depend on how many activation rows it gets.
 #include "quant_kernels.h"
 
+#include "lane_gemm.h"
 #include "thread_pool.h"
 #include "tree_sum.h"
 
@@ -69,6 +70,42 @@ TEST(QuantKernels, FloatProductsAddInTheReferenceOrder) {
   }
 }
 
+// The encoder's products over many rows read b from column panels and keep
+// eight results to a register; each result must still be the plain order's.
+// The shapes cover one 64-long step alone, several steps, remainders in
+// single and double precision, and rows and columns that fill no whole tile.
+TEST(QuantKernels, PanelProductsAddInTheReferenceOrder) {
+  std::mt19937 rng(17);
+  mvw::ThreadPool pool(2);
+  struct Shape {
+    int64_t m, n, k;
+  };
+  for (const Shape &sh : {Shape{7, 37, 64}, Shape{50, 70, 64}, Shape{5, 9, 240}, Shape{9, 64, 1500}, Shape{4, 33, 192},
+                          Shape{3, 5, 40}, Shape{1, 16, 128}}) {
+    for (const auto operands : {mvw::Operands::F32, mvw::Operands::F16}) {
+      SCOPED_TRACE(std::to_string(sh.m) + "x" + std::to_string(sh.n) + "x" + std::to_string(sh.k));
+      const std::vector<float> a = random_floats(static_cast<size_t>(sh.m * sh.k), rng);
+      const std::vector<float> b = random_floats(static_cast<size_t>(sh.n * sh.k), rng);  // [n][k]
+      std::vector<float> b_rows(b.size());                                                // the same, [k][n]
+      for (int64_t j = 0; j < sh.n; ++j)
+        for (int64_t e = 0; e < sh.k; ++e) b_rows[e * sh.n + j] = b[j * sh.k + e];
+      mvw::ColumnPanels from_columns, from_rows;
+      from_columns.pack_columns(b.data(), sh.k, sh.k, sh.n);
+      from_rows.pack_rows(b_rows.data(), sh.n, sh.k, sh.n);
+      std::vector<float> c(static_cast<size_t>(sh.m * sh.n)), c_rows(c.size());
+      mvw::lane_gemm(sh.m, a.data(), sh.k, from_columns, c.data(), sh.n, pool, operands);
+      mvw::lane_gemm_serial(sh.m, a.data(), sh.k, from_rows, 0, from_rows.panels(), c_rows.data(), sh.n, operands);
+      for (int64_t i = 0; i < sh.m; ++i)
+        for (int64_t j = 0; j < sh.n; ++j) {
+          const float expected =
+              reference_order_dot(a.data() + i * sh.k, b.data() + j * sh.k, sh.k, operands == mvw::Operands::F16);
+          ASSERT_EQ(c[i * sh.n + j], expected) << "at " << i << "," << j;
+          ASSERT_EQ(c_rows[i * sh.n + j], expected) << "at " << i << "," << j;
+        }
+    }
+  }
+}
+
 // Random blocks of a quantised type: f16 scales and minimums of ordinary
 // size, random code bytes.
 std::vector<uint8_t> random_quantized(mvw::TensorType type, int64_t rows, int64_t cols, std::mt19937 &rng) {
@@ -94,19 +131,27 @@ std::vector<uint8_t> random_quantized(mvw::TensorType type, int64_t rows, int64_
 TEST(QuantKernels, QuantisedProductsDoNotDependOnTheNumberOfRows) {
   std::mt19937 rng(13);
   mvw::ThreadPool pool(2);
-  const int64_t rows = 70, cols = 256;
-  // Up to eight rows go through the kernel that decodes each weight block once; more through tiles.
-  for (const auto &[type, n_x] :
-       {std::pair{mvw::TensorType::Q4_0, 9}, std::pair{mvw::TensorType::Q4_1, 9}, std::pair{mvw::TensorType::Q5_0, 9},
-        std::pair{mvw::TensorType::Q5_1, 9}, std::pair{mvw::TensorType::Q8_0, 9}, std::pair{mvw::TensorType::Q5_1, 5},
-        std::pair{mvw::TensorType::Q5_0, 8}}) {
-    SCOPED_TRACE(std::string(mvw::type_name(type)) + ", " + std::to_string(n_x) + " rows");
-    const std::vector<uint8_t> data = random_quantized(type, rows, cols, rng);
-    const mvw::WeightMatrix w{type, cols, rows, data.data()};
-    const std::vector<float> x = random_floats(static_cast<size_t>(n_x * cols), rng);
-    std::vector<float> all(static_cast<size_t>(n_x * rows));
-    mvw::matmul(w, x.data(), n_x, all.data(), nullptr, pool);
-    for (int64_t r = 0; r < n_x; ++r) {
+  const int64_t rows = 70;  // not a whole number of the many-row kernel's panels of eight
+  struct Case {
+    mvw::TensorType type;
+    int64_t n_x, cols;
+  };
+  // Up to eight rows go through the kernel that decodes each weight block once; more through panels,
+  // in blocks of 128 activation rows; rows of more than 32 blocks take their scales in several runs.
+  for (const Case &c :
+       {Case{mvw::TensorType::Q4_0, 9, 256}, Case{mvw::TensorType::Q4_1, 9, 256}, Case{mvw::TensorType::Q5_0, 9, 256},
+        Case{mvw::TensorType::Q5_1, 9, 256}, Case{mvw::TensorType::Q8_0, 9, 256}, Case{mvw::TensorType::Q5_1, 5, 256},
+        Case{mvw::TensorType::Q5_0, 8, 256}, Case{mvw::TensorType::Q5_1, 150, 1280},
+        Case{mvw::TensorType::Q8_0, 131, 1280}, Case{mvw::TensorType::Q4_0, 140, 256}}) {
+    SCOPED_TRACE(std::string(mvw::type_name(c.type)) + ", " + std::to_string(c.n_x) + " rows of " +
+                 std::to_string(c.cols));
+    const int64_t cols = c.cols;
+    const std::vector<uint8_t> data = random_quantized(c.type, rows, cols, rng);
+    const mvw::WeightMatrix w{c.type, cols, rows, data.data()};
+    const std::vector<float> x = random_floats(static_cast<size_t>(c.n_x * cols), rng);
+    std::vector<float> all(static_cast<size_t>(c.n_x * rows));
+    mvw::matmul(w, x.data(), c.n_x, all.data(), nullptr, pool);
+    for (int64_t r = 0; r < c.n_x; ++r) {
       std::vector<float> one(static_cast<size_t>(rows));
       mvw::matmul(w, x.data() + r * cols, 1, one.data(), nullptr, pool);
       for (int64_t o = 0; o < rows; ++o) ASSERT_EQ(one[o], all[r * rows + o]) << "row " << r << " output " << o;

@@ -4,6 +4,9 @@
 #include "core/ui/theme.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,6 +64,15 @@ void drawChevron(const QStyleOption *option, QPainter *painter) {
   painter->restore();
 }
 
+constexpr int kChevronWidth = 36;  // the drop-down's right padding in the style sheet
+
+QLabel *chevronOf(const QComboBox *box) { return box->findChild<QLabel *>("chevron", Qt::FindDirectChildrenOnly); }
+
+void placeChevron(QComboBox *box) {
+  if (QLabel *chevron = chevronOf(box))
+    chevron->setGeometry(box->width() - kChevronWidth, 0, kChevronWidth, box->height());
+}
+
 }  // namespace
 
 QColor focusRing(const AppColors &colors) { return colors.dark ? QColor(0x8A, 0xB4, 0xFF) : QColor(0x3D, 0x6F, 0xE0); }
@@ -101,7 +113,29 @@ void HouseStyle::polish(QWidget *widget) {
   // A field without a label is named by the hint a person sees in it.
   auto *field = qobject_cast<QLineEdit *>(widget);
   if (field && field->accessibleName().isEmpty()) field->setAccessibleName(field->placeholderText());
+  if (auto *box = qobject_cast<QComboBox *>(widget)) {
+    if (!chevronOf(box)) {
+      auto *chevron = new QLabel(iconGlyph("caret-down"), box);
+      chevron->setObjectName("chevron");
+      chevron->setAlignment(Qt::AlignCenter);
+      chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    placeChevron(box);
+    box->installEventFilter(this);
+  }
   QProxyStyle::polish(widget);
+}
+
+void HouseStyle::unpolish(QWidget *widget) {
+  // The chevron stays: this runs while Qt walks every widget, and a style that follows finds it.
+  if (auto *box = qobject_cast<QComboBox *>(widget)) box->removeEventFilter(this);
+  QProxyStyle::unpolish(widget);
+}
+
+bool HouseStyle::eventFilter(QObject *watched, QEvent *event) {
+  auto *box = qobject_cast<QComboBox *>(watched);
+  if (box && event->type() == QEvent::Resize) placeChevron(box);
+  return QProxyStyle::eventFilter(watched, event);
 }
 
 int HouseStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const {

@@ -19,6 +19,9 @@ void paintRowHighlight(QPainter &painter, const QAbstractButton &row, const QRec
 // The painted parts the style sheet cannot give: check box and radio indicators with their
 // focus ring, and the chevron of drop-downs. Enter presses a focused button, as Space does;
 // a field without a name is named by its hint.
+//
+// A styled drop-down hands its arrow to nobody (the style sheet draws the filled field and an
+// empty arrow area), so each drop-down gets its chevron as a child label the style sheet colours.
 class HouseStyle : public QProxyStyle {
   Q_OBJECT
 
@@ -29,6 +32,9 @@ class HouseStyle : public QProxyStyle {
                      const QWidget *widget = nullptr) const override;
   using QProxyStyle::polish;
   void polish(QWidget *widget) override;
+  using QProxyStyle::unpolish;
+  void unpolish(QWidget *widget) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
                   const QWidget *widget = nullptr) const override;
 };

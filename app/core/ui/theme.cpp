@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QVariant>
 #include <QWidget>
@@ -88,6 +89,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBo
 QLineEdit:disabled, QComboBox:disabled { color: %muted; }
 QComboBox { padding-right: 36px; }
 QComboBox::drop-down { border: none; width: 36px; }
+QComboBox > QLabel#chevron { color: %body; font-family: "Phosphor"; font-size: 18px; }
+QComboBox > QLabel#chevron:disabled { color: %muted; }
 QComboBox QAbstractItemView { background: %surface; color: %body; border: 1px solid %line;
   selection-background-color: %soft; selection-color: %body; outline: none; padding: 6px; }
 
@@ -167,7 +170,14 @@ bool registerInterfaceFonts() {
 
 void applyTheme(const Theme &theme) {
   current() = theme.colors;
-  if (!qobject_cast<HouseStyle *>(QApplication::style())) QApplication::setStyle(new HouseStyle);
+  // Once a style sheet is set, the application's style is the sheet's own wrapper around ours,
+  // so ours is known by its pointer: a theme change keeps it instead of re-polishing every
+  // widget with a new one.
+  static QPointer<HouseStyle> houseStyle;
+  if (!houseStyle) {
+    houseStyle = new HouseStyle;
+    QApplication::setStyle(houseStyle);
+  }
   QApplication::setPalette(theme.palette);
   QApplication::setFont(textFont(TextRole::body));
   qApp->setStyleSheet(theme.styleSheet);

@@ -7,6 +7,7 @@
 #include "ui_test.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -122,6 +123,44 @@ TEST_F(WidgetsTest, ACircleButtonWithoutActionIsMutedAndIgnoresClicks) {
   const QImage muted = button.grab().toImage();
   EXPECT_GT(pixelsNear(muted, appColors().muted), 10);
   EXPECT_EQ(pixelsNear(muted, appColors().ink), 0);
+}
+
+// How far the pixel of `image` closest to `color` is from it (sum of the channel differences).
+int distanceToNearest(const QImage &image, const QColor &color) {
+  int nearest = 3 * 255;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      nearest = std::min(nearest, std::abs(p.red() - color.red()) + std::abs(p.green() - color.green()) +
+                                      std::abs(p.blue() - color.blue()));
+    }
+  return nearest;
+}
+
+// The style sheet fills a drop-down's field and leaves its arrow area empty: the chevron must
+// still show at the right end, in the text colour of each theme and the muted one when disabled.
+TEST_F(WidgetsTest, ADropDownShowsItsChevronAtTheRightInEveryState) {
+  openWindow({400, 300});
+  QComboBox box(window.get());
+  box.addItems({"Tiếng Việt", "English"});
+  box.setGeometry(20, 20, 320, 48);
+  box.show();
+  const auto chevron = [&] { return box.grab(QRect(box.width() - 36, 0, 36, box.height())).toImage(); };
+  // A thin stroke is smoothed, so even its core only nears its colour.
+  const int clear = 75, faint = 150;
+  EXPECT_LT(distanceToNearest(chevron(), appColors().body), clear);
+
+  box.resize(200, 48);  // follows the width
+  EXPECT_LT(distanceToNearest(chevron(), appColors().body), clear);
+
+  box.setEnabled(false);
+  EXPECT_LT(distanceToNearest(chevron(), appColors().muted), clear);
+  EXPECT_GT(distanceToNearest(chevron(), appColors().body), faint);
+  box.setEnabled(true);
+
+  applyTheme(buildTheme(true));
+  EXPECT_LT(distanceToNearest(chevron(), appColors().body), clear);
+  applyTheme(buildTheme(false));
 }
 
 TEST_F(WidgetsTest, PaintedWidgetsAreNamedByWhatAPersonSees) {
