@@ -48,7 +48,7 @@ private:
 };
 
 // Rows of values: row j < split at first + j * ld, any other below `end` at
-// rest + j * ld, and from `end` on rows of zeros (masked cells, whose
+// rest + (j - split) * ld, and from `end` on rows of zeros (masked cells, whose
 // weights are zero: they keep their place in the order of the sums without
 // being read). A sequence that shares a prompt reads the prompt's rows where
 // the sequence that decoded the prompt keeps them, and its own after them.
@@ -66,7 +66,7 @@ struct ValueRows {
     static ValueRows of(const float* v, int64_t ld) { return {v, v, 0, ld}; }
     const float* row(int64_t j) const {
         if (j >= end) return zeros();
-        return (j < split ? first : rest) + j * ld + channel;
+        return (j < split ? first + j * ld : rest + (j - split) * ld) + channel;
     }
     // The same rows from channel c on.
     ValueRows from_channel(int64_t c) const {

@@ -37,7 +37,7 @@ void attend_head(int64_t h, const float* q, int64_t n, const ValueRows& k, Value
         const int64_t m = std::min(kAttendRows, n - i0);
         const float* qi = q + i0 * s + h * dh;
         gemm_f32_nt_serial(m, split, dh, qi, s, k.first + h * dh, s, sc, n_cells, Operands::F32);
-        gemm_f32_nt_serial(m, n_kv - split, dh, qi, s, k.rest + split * s + h * dh, s, sc + split, n_cells,
+        gemm_f32_nt_serial(m, n_kv - split, dh, qi, s, k.rest + (split - k.split) * s + h * dh, s, sc + split, n_cells,
                            Operands::F32);
         for (int64_t i = 0; i < m; ++i) {
             float* row = sc + i * n_cells;
@@ -50,8 +50,9 @@ void attend_head(int64_t h, const float* q, int64_t n, const ValueRows& k, Value
 
 }  // namespace
 
-DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
-    const size_t cells = static_cast<size_t>(model.hp.n_text_ctx) * model.hp.n_text_state;
+DecoderSequence::DecoderSequence(const Model& model, int own_positions)
+    : model_(model), own_positions_(own_positions > 0 ? own_positions : model.hp.n_text_ctx) {
+    const size_t cells = static_cast<size_t>(own_positions_) * model.hp.n_text_state;
     for (size_t l = 0; l < model.decoder.size(); ++l) {
         k_.emplace_back(cells, 0.0f);
         v_.emplace_back(cells, 0.0f);
@@ -105,7 +106,8 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
     const int64_t s = hp.n_text_state, n = static_cast<int64_t>(tokens.size()), ctx = hp.n_text_ctx;
     const int64_t n_head = hp.n_text_head, dh = s / n_head, n_groups = static_cast<int64_t>(groups.size());
     for (const Group& g : groups)
-        if (g.seq->n_past_ + g.count > ctx) throw std::runtime_error("decoder context exceeded");
+        if (g.seq->n_past_ + g.count > ctx || g.seq->n_own() + g.count > g.seq->own_positions_)
+            throw std::runtime_error("decoder context exceeded");
     const float scale = qk_scale(model);
     const size_t cells = static_cast<size_t>(n * s);
     const int64_t kept = std::max(n, rows_kept);
@@ -141,11 +143,11 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
         for (const Group& g : groups) {
             float* k = g.seq->k_[l].data();
             for (int64_t i = 0; i < g.count; ++i)
-                for (int64_t c = 0; c < s; ++c) k[(g.seq->n_past_ + i) * s + c] = kv[(g.first + i) * s + c] * scale;
+                for (int64_t c = 0; c < s; ++c) k[(g.seq->n_own() + i) * s + c] = kv[(g.first + i) * s + c] * scale;
         }
         matmul(blk.attn.v.w, cur, n, kv, blk.attn.v.b.data(), pool);
         for (const Group& g : groups)
-            std::copy_n(kv + g.first * s, g.count * s, g.seq->v_[l].data() + g.seq->n_past_ * s);
+            std::copy_n(kv + g.first * s, g.count * s, g.seq->v_[l].data() + g.seq->n_own() * s);
         // The reference engine attends over a cache view of 256 cells (or the whole
         // cache beyond that); the masked cells add exact zeros but fix the summation
         // order. Past the last 64-cell step that holds a key they only add zeros to

@@ -27,11 +27,13 @@ struct DecoderRows {
 
 // Self-attention cache of one decoded sequence. A sequence is reused from
 // window to window: cells past n_past may hold an earlier sequence's values,
-// which attention masks out. Its cells for the whole context are allocated
-// and written once, when it is made, so decoding never meets a fresh page.
+// which attention masks out. Its cells are allocated and written once, when
+// it is made, so decoding never meets a fresh page.
 class DecoderSequence {
 public:
-    explicit DecoderSequence(const Model& model);
+    // Cells for `own_positions` positions of its own (0: the whole context);
+    // positions read from a shared prompt need none.
+    explicit DecoderSequence(const Model& model, int own_positions = 0);
 
     int n_past() const { return n_past_; }
     void reset();
@@ -47,12 +49,16 @@ public:
 
 private:
     friend struct DecoderPass;
+    // Positions this sequence decoded itself, which sit in its own cells from the first on.
+    int n_own() const { return n_past_ - n_shared_; }
+
     const Model& model_;
+    int own_positions_;
     int n_past_ = 0;
-    std::vector<std::vector<float>> k_;  // per layer [n_text_ctx][state], pre-scaled
-    std::vector<std::vector<float>> v_;  // per layer [n_text_ctx][state]
+    std::vector<std::vector<float>> k_;  // per layer [own_positions][state], pre-scaled
+    std::vector<std::vector<float>> v_;  // per layer [own_positions][state]
     // The first n_shared_ positions are read from these cells of another
-    // sequence, per layer, instead of k_ and v_.
+    // sequence, per layer; k_ and v_ hold the positions after them.
     int n_shared_ = 0;
     std::vector<const float*> shared_k_, shared_v_;
     DecoderRows rows_;

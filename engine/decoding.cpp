@@ -274,7 +274,9 @@ public:
           batch_(model) {
         const int n_seqs = o.temperature_fallback ? kBestOf : 1;
         seqs_.reserve(static_cast<size_t>(n_seqs));
-        for (int j = 0; j < n_seqs; ++j) seqs_.emplace_back(model);
+        // The other candidates read the prompt from the first one's cells and
+        // keep only what they sample, at most half the context.
+        for (int j = 0; j < n_seqs; ++j) seqs_.emplace_back(model, j == 0 ? 0 : model.hp.n_text_ctx / 2);
         for (Distribution& d : dists_)
             for (auto* v : {&d.logits, &d.logprobs, &d.probs}) v->resize(static_cast<size_t>(model.hp.n_vocab));
     }

@@ -185,7 +185,8 @@ void hold_worst_case(const std::string &path, int threads) {
   const auto cross = mvw::compute_cross_cache(*model, enc, pool);
   std::vector<mvw::DecoderSequence> seqs;
   for (int i = 0; i < 5; ++i) {
-    seqs.emplace_back(*model);
+    // Sampled candidates after the first keep cells for half the context, as a transcription makes them.
+    seqs.emplace_back(*model, i == 0 ? 0 : model->hp.n_text_ctx / 2);
     seqs.back().feed({50258, 50259, 50360, 50365}, cross, pool);
   }
 }

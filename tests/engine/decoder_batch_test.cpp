@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace engine_test;
 
@@ -91,8 +92,10 @@ TEST_P(DecoderBatchTest, CandidatesTogetherEqualEachDecodedAlone) {
                                                        model->mel_filters.data(), model->hp.n_mels, pool);
   const mvw::CrossCache cross =
       mvw::compute_cross_cache(*model, mvw::encode_window(*model, mvw::mel_window(mel, 0), pool), pool);
+  // The candidates after the first read the prompt from its cells and have
+  // room only for what they decode themselves, as a transcription makes them.
   std::vector<mvw::DecoderSequence> seqs;
-  for (int j = 0; j < kCandidates; ++j) seqs.emplace_back(*model);
+  for (int j = 0; j < kCandidates; ++j) seqs.emplace_back(*model, j == 0 ? 0 : kSteps);
   // A long prompt first leaves its cells behind in every sequence; the short
   // one after it must not see them.
   const std::vector<int32_t> long_prompt = {50361, 400, 401, 402, 403, 404, 405, 406, 50258, 50259, 50359};
@@ -102,6 +105,8 @@ TEST_P(DecoderBatchTest, CandidatesTogetherEqualEachDecodedAlone) {
     expect_bit_identical(decode_alone(*model, cross, *prompt, pool),
                          decode_together(*model, cross, *prompt, seqs, pool));
   }
+  // Candidate 1 has filled its own cells: a further position is refused, not written past them.
+  EXPECT_THROW(seqs[1].feed({220}, cross, pool), std::runtime_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, DecoderBatchTest,
