@@ -60,6 +60,13 @@ DecoderSequence::DecoderSequence(const Model& model) : model_(model) {
     shared_v_.resize(v_.size());
 }
 
+void DecoderRows::reserve(const Model& model, int64_t rows, int64_t logit_rows) {
+    const size_t cells = static_cast<size_t>(rows * model.hp.n_text_state);
+    for (auto* v : {&x, &cur, &q, &kv, &att, &delta}) at_least(*v, cells);
+    for (const DecoderBlock& blk : model.decoder) at_least(hidden, static_cast<size_t>(rows * blk.mlp0.w.rows));
+    at_least(logits, static_cast<size_t>(logit_rows * model.hp.n_vocab));
+}
+
 void DecoderSequence::reset() {
     n_past_ = 0;
     n_shared_ = 0;
@@ -102,9 +109,9 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
     const float scale = qk_scale(model);
     const size_t cells = static_cast<size_t>(n * s);
     const int64_t kept = std::max(n, rows_kept);
-    const size_t kept_cells = static_cast<size_t>(kept * s);
+    b.reserve(model, kept, std::min(n_logits, kept));
 
-    float* x = at_least(b.x, kept_cells);
+    float* x = b.x.data();
     for (const Group& g : groups) {
         for (int64_t i = g.first; i < g.first + g.count; ++i) {
             const int32_t tok = tokens[static_cast<size_t>(i)];
@@ -116,11 +123,11 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
         }
     }
 
-    float* cur = at_least(b.cur, kept_cells);
-    float* q = at_least(b.q, kept_cells);
-    float* kv = at_least(b.kv, kept_cells);
-    float* att = at_least(b.att, kept_cells);
-    float* delta = at_least(b.delta, kept_cells);
+    float* cur = b.cur.data();
+    float* q = b.q.data();
+    float* kv = b.kv.data();
+    float* att = b.att.data();
+    float* delta = b.delta.data();
     const auto add_delta = [&] {
         for (size_t i = 0; i < cells; ++i) x[i] += delta[i];
     };
@@ -169,7 +176,7 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
 
         // MLP.
         layer_norm(x, n, s, blk.mlp_ln.w, blk.mlp_ln.b, cur);
-        float* hidden = at_least(b.hidden, static_cast<size_t>(kept * blk.mlp0.w.rows));
+        float* hidden = b.hidden.data();
         matmul(blk.mlp0.w, cur, n, hidden, blk.mlp0.b.data(), pool);
         gelu_inplace(hidden, n * blk.mlp0.w.rows);
         matmul(blk.mlp2.w, hidden, n, delta, blk.mlp2.b.data(), pool);
@@ -180,7 +187,7 @@ std::span<const float> DecoderPass::run(const Model& model, std::span<const Grou
     const int64_t rows = std::min(n_logits, n);
     layer_norm(x + (n - rows) * s, rows, s, model.decoder_ln.w, model.decoder_ln.b, cur);
     const size_t n_out = static_cast<size_t>(rows * hp.n_vocab);
-    float* logits = at_least(b.logits, static_cast<size_t>(std::min(n_logits, kept) * hp.n_vocab));
+    float* logits = b.logits.data();
     matmul(model.token_embedding, cur, rows, logits, nullptr, pool);
     return {logits, n_out};
 }

@@ -14,12 +14,15 @@ namespace mvw {
 struct Model;
 class ThreadPool;
 
-// Activations of the rows one decoder pass works on. They are sized on first
-// use for the most rows their owner ever feeds (a whole context for a
-// sequence, a batch's candidates for a batch), so no later pass allocates or
-// clears memory.
+// Activations of the rows one decoder pass works on. They are sized once for
+// the most rows their owner ever feeds (a whole context for a sequence, on
+// its first pass; every candidate for a batch, when it is made), so no later
+// pass allocates or clears memory.
 struct DecoderRows {
     std::vector<float> x, cur, q, kv, att, delta, hidden, logits;
+
+    // Grows the buffers to hold `rows` rows and `logit_rows` rows of logits.
+    void reserve(const Model& model, int64_t rows, int64_t logit_rows);
 };
 
 // Self-attention cache of one decoded sequence. A sequence is reused from
@@ -60,7 +63,7 @@ private:
 // are exactly those of feeding it alone; only the weights are read once.
 class DecoderBatch {
 public:
-    explicit DecoderBatch(const Model& model) : model_(model) {}
+    explicit DecoderBatch(const Model& model) : model_(model) { rows_.reserve(model, kBatchRows, kBatchRows); }
 
     // Feeds tokens[i] to *seqs[i] (distinct sequences) and returns their
     // logits, [n][n_vocab]; valid until the next call.

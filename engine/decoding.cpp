@@ -50,7 +50,8 @@ struct StepState {
     std::mt19937* rng = nullptr;
 };
 
-// Reused from step to step, so a step neither allocates nor clears memory.
+// Sized for the vocabulary when a run starts and reused from step to step,
+// so a step neither allocates nor clears memory.
 struct Distribution {
     std::vector<float> logits, logprobs, probs;
 };
@@ -274,6 +275,8 @@ public:
         const int n_seqs = o.temperature_fallback ? kBestOf : 1;
         seqs_.reserve(static_cast<size_t>(n_seqs));
         for (int j = 0; j < n_seqs; ++j) seqs_.emplace_back(model);
+        for (Distribution& d : dists_)
+            for (auto* v : {&d.logits, &d.logprobs, &d.probs}) v->resize(static_cast<size_t>(model.hp.n_vocab));
     }
 
     Transcript go();

@@ -843,12 +843,16 @@ __attribute__((target("avx2,fma,f16c"))) void qdot_direct_avx2(const WeightMatri
             const uint8_t* blk = row + b * bb;
             const __m256i w = block_codes_avx2(l, blk, offset);
             const __m256i aw = unsigned_codes ? w : _mm256_abs_epi8(w);
+            // The scale and the minimum (when it follows the scale) widened by one
+            // conversion; without a minimum the second half is not used.
+            const __m128 dm = _mm_cvtph_ps(_mm_cvtsi32_si128(
+                static_cast<int>(l.min_at == 2 ? load_u32(blk) : static_cast<uint32_t>(load_u16(blk)))));
             // scales[i] = d_w * d_x[i] and corr[i] += m_w * s_x[i], exactly as one row at a time.
-            _mm256_store_ps(scale_of,
-                            _mm256_mul_ps(_mm256_set1_ps(_cvtsh_ss(load_u16(blk))), _mm256_loadu_ps(&rs.d[b * 8])));
-            if (has_min)
-                corr = _mm256_add_ps(corr, _mm256_mul_ps(_mm256_set1_ps(_cvtsh_ss(load_u16(blk + l.min_at))),
-                                                         _mm256_loadu_ps(&rs.s[b * 8])));
+            _mm256_store_ps(scale_of, _mm256_mul_ps(_mm256_broadcastss_ps(dm), _mm256_loadu_ps(&rs.d[b * 8])));
+            if (has_min) {
+                const __m128 m = l.min_at == 2 ? _mm_movehdup_ps(dm) : _mm_set_ss(_cvtsh_ss(load_u16(blk + l.min_at)));
+                corr = _mm256_add_ps(corr, _mm256_mul_ps(_mm256_broadcastss_ps(m), _mm256_loadu_ps(&rs.s[b * 8])));
+            }
             for (int i = 0; i < NX; ++i) {
                 const int64_t xi = i * nb + b;
                 const __m256i xq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa.q.data() + xi * 32));
