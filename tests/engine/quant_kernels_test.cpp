@@ -47,41 +47,21 @@ std::vector<float> random_floats(size_t n, std::mt19937 &rng) {
   return v;
 }
 
+// Every float product must give the plain order's bits: the dot-product
+// kernel, and the encoder's products over many rows, which read b from
+// column panels (made from b by columns or by rows) and keep eight results to
+// a register. The shapes cover one 64-long step alone, several steps,
+// remainders in single and double precision, and rows and columns that fill
+// no whole tile.
 TEST(QuantKernels, FloatProductsAddInTheReferenceOrder) {
   std::mt19937 rng(11);
   mvw::ThreadPool pool(2);
   struct Shape {
     int64_t m, n, k;
   };
-  for (const Shape &sh : {Shape{1, 7, 64}, Shape{2, 3, 64}, Shape{50, 70, 64}, Shape{5, 9, 240}, Shape{3, 64, 1500},
-                          Shape{50, 70, 192}, Shape{4, 5, 40}}) {
-    for (const auto operands : {mvw::Operands::F32, mvw::Operands::F16}) {
-      SCOPED_TRACE(std::to_string(sh.m) + "x" + std::to_string(sh.n) + "x" + std::to_string(sh.k));
-      const std::vector<float> a = random_floats(static_cast<size_t>(sh.m * sh.k), rng);
-      const std::vector<float> b = random_floats(static_cast<size_t>(sh.n * sh.k), rng);
-      std::vector<float> c(static_cast<size_t>(sh.m * sh.n));
-      mvw::gemm_f32_nt(sh.m, sh.n, sh.k, a.data(), sh.k, b.data(), sh.k, c.data(), sh.n, pool, operands);
-      for (int64_t i = 0; i < sh.m; ++i)
-        for (int64_t j = 0; j < sh.n; ++j)
-          ASSERT_EQ(c[i * sh.n + j],
-                    reference_order_dot(a.data() + i * sh.k, b.data() + j * sh.k, sh.k, operands == mvw::Operands::F16))
-              << "at " << i << "," << j;
-    }
-  }
-}
-
-// The encoder's products over many rows read b from column panels and keep
-// eight results to a register; each result must still be the plain order's.
-// The shapes cover one 64-long step alone, several steps, remainders in
-// single and double precision, and rows and columns that fill no whole tile.
-TEST(QuantKernels, PanelProductsAddInTheReferenceOrder) {
-  std::mt19937 rng(17);
-  mvw::ThreadPool pool(2);
-  struct Shape {
-    int64_t m, n, k;
-  };
-  for (const Shape &sh : {Shape{7, 37, 64}, Shape{50, 70, 64}, Shape{5, 9, 240}, Shape{9, 64, 1500}, Shape{4, 33, 192},
-                          Shape{3, 5, 40}, Shape{1, 16, 128}}) {
+  for (const Shape &sh :
+       {Shape{1, 7, 64}, Shape{2, 3, 64}, Shape{7, 37, 64}, Shape{50, 70, 64}, Shape{5, 9, 240}, Shape{3, 64, 1500},
+        Shape{9, 64, 1500}, Shape{50, 70, 192}, Shape{4, 33, 192}, Shape{1, 16, 128}, Shape{4, 5, 40}}) {
     for (const auto operands : {mvw::Operands::F32, mvw::Operands::F16}) {
       SCOPED_TRACE(std::to_string(sh.m) + "x" + std::to_string(sh.n) + "x" + std::to_string(sh.k));
       const std::vector<float> a = random_floats(static_cast<size_t>(sh.m * sh.k), rng);
@@ -92,15 +72,17 @@ TEST(QuantKernels, PanelProductsAddInTheReferenceOrder) {
       mvw::ColumnPanels from_columns, from_rows;
       from_columns.pack_columns(b.data(), sh.k, sh.k, sh.n);
       from_rows.pack_rows(b_rows.data(), sh.n, sh.k, sh.n);
-      std::vector<float> c(static_cast<size_t>(sh.m * sh.n)), c_rows(c.size());
-      mvw::lane_gemm(sh.m, a.data(), sh.k, from_columns, c.data(), sh.n, pool, operands);
+      std::vector<float> c(static_cast<size_t>(sh.m * sh.n)), c_columns(c.size()), c_rows(c.size());
+      mvw::gemm_f32_nt(sh.m, sh.n, sh.k, a.data(), sh.k, b.data(), sh.k, c.data(), sh.n, pool, operands);
+      mvw::lane_gemm(sh.m, a.data(), sh.k, from_columns, c_columns.data(), sh.n, pool, operands);
       mvw::lane_gemm_serial(sh.m, a.data(), sh.k, from_rows, 0, from_rows.panels(), c_rows.data(), sh.n, operands);
       for (int64_t i = 0; i < sh.m; ++i)
         for (int64_t j = 0; j < sh.n; ++j) {
           const float expected =
               reference_order_dot(a.data() + i * sh.k, b.data() + j * sh.k, sh.k, operands == mvw::Operands::F16);
           ASSERT_EQ(c[i * sh.n + j], expected) << "at " << i << "," << j;
-          ASSERT_EQ(c_rows[i * sh.n + j], expected) << "at " << i << "," << j;
+          ASSERT_EQ(c_columns[i * sh.n + j], expected) << "panels by columns, at " << i << "," << j;
+          ASSERT_EQ(c_rows[i * sh.n + j], expected) << "panels by rows, at " << i << "," << j;
         }
     }
   }
