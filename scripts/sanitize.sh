@@ -12,6 +12,8 @@ if [[ ! -f "$build/build.ninja" ]]; then
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined
 fi
+# Instrumented, the engine's transcript comparison runs past its usual time limit on a busy machine.
+cmake "$build" -DVEXILA_TEST_TIMEOUT_SCALE=4 > /dev/null
 cmake --build "$build" --parallel "$(nproc)"
 # The sanitizer's dlopen hides the caller's run path, so the engine library is found by this.
 export LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
